@@ -1,0 +1,45 @@
+// The option variables of the settings file, named after their keys.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace kvt {
+
+struct Settings {
+  bool NoBGA = false, NoWAV = false, ShowObj = false, ShowBGA = false, PlaySound = false,
+       PlayKeySound = false, UserPlay = false, UserRec = false, ShowRec = false, PlayRec = false,
+       DEMOMode = false, ShowVLine = false, ShowGlid = false, PolMode = false, ShowGauge = false,
+       Hidden = false, Sudden = false, Stealth = false, Reverse = false, Accel = false, Kelv = false,
+       DontStretch = false, NOVSync = false, NOSMOOTHSCROLL = false, DirectBlt = false,
+       WaitVBlank = false, JoyXYEnable = false, RealtimeStretch = false, CourseEffect = false,
+       ShowClearedOnList = false, Windowed = false, Halfsize = false, DebugMode = false;
+  bool ScratchSide[2] = {false, false};
+  int32_t SleepTime = 0, WAVLoadmode = 0, BMPLoadmode = 0, BMPRelease = 0, CourseLoadMode = 0,
+          NumObjs = 65535;
+  uint8_t ScreenColors = 0, BMSPreview = 0, DRAWLIMIT = 0, ENDLESSMODE = 0;
+  float HiSpeed = 0.0f, RealHiSpeed = 0.0f;
+  std::string MyName, FontName, brd;
+  std::string SkinMapFile[3];
+  int32_t PreviewDelay = 500;  // interval of the preview-delay timer
+  bool RandomSpeed = false;    // derived: HiSpeed 0 means random hi-speed
+};
+
+extern Settings settings;
+
+// Select-screen options the chart reader honours while reading.
+struct ReadOptions {
+  int32_t ForcedPlayerSide = 0;  // 0 as written, 1 forced 1P, 2 forced 2P, 3 forced DP
+  bool RandomMode = false;
+  bool ExRandomMode = false;
+  bool Mode4D = false;
+  bool HardGauge = false;
+  bool CourseMode = false;
+  bool PreviewLoad = false;
+  bool LoadAbort = false;
+  bool SuddenDeath = false;
+  bool ComboLinkedHiSpeed = false;
+};
+
+extern ReadOptions options;
+
+}  // namespace kvt

@@ -1,0 +1,6 @@
+#include "app/settings.h"
+
+namespace kvt {
+Settings settings;
+ReadOptions options;
+}  // namespace kvt

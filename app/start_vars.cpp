@@ -1,0 +1,16 @@
+#include <filesystem>
+#include <system_error>
+
+#include "app/start.h"
+
+namespace kvt {
+namespace {
+std::string exeDir() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return ".";
+  return p.parent_path().string();
+}
+}  // namespace
+std::string AppPath = exeDir();
+}  // namespace kvt

@@ -1,0 +1,5 @@
+#include "engine/chart.h"
+
+namespace kvt {
+ChartData chart;
+}  // namespace kvt

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a fixed time on a seed corpus; a crash fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build-fuzz}
+SECONDS_EACH=${2:-60}
+SHARED_CHARTS=../shared/testdata/charts
+
+run_target() {
+  local target=$1 seeds=$2
+  [ -x "$BUILD/$target" ] || return 0
+  local corpus
+  corpus=$(mktemp -d)
+  if [ -n "$seeds" ] && [ -d "$seeds" ]; then
+    find "$seeds" -type f \( -iname '*.bm[sel]' -o -iname '*.brd' \) -exec cp {} "$corpus"/ \; 2>/dev/null || true
+  fi
+  cp data/*.brd "$corpus"/ 2>/dev/null || true
+  echo "== fuzz $target for ${SECONDS_EACH}s ($(ls "$corpus" | wc -l) seeds)"
+  ASAN_OPTIONS=detect_leaks=0 "$BUILD/$target" -max_total_time="$SECONDS_EACH" -max_len=262144 \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+  rm -rf "$corpus"
+}
+
+if [ ! -d "$SHARED_CHARTS" ]; then
+  echo "fuzz: $SHARED_CHARTS is absent; the chart fuzzer starts from an empty corpus"
+fi
+run_target fuzz_chart "$SHARED_CHARTS"
+run_target fuzz_skin ""

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: a normal
+# build, and one with AddressSanitizer and UndefinedBehaviorSanitizer. When
+# clang is there, the fuzz targets then run for a while on the test charts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup-debian.sh --test
+
+JOBS=$(nproc)
+FUZZ_SECONDS=${KVT_FUZZ_SECONDS:-60}
+
+echo "== normal build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$JOBS"
+(cd build && ctest --output-on-failure -j "$JOBS")
+
+echo "== sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZE=ON
+cmake --build build-asan -j "$JOBS"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-asan && ctest --output-on-failure -j "$JOBS")
+
+if command -v clang++ >/dev/null 2>&1; then
+  echo "== fuzz build"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKVT_FUZZ=ON -DKVT_TESTS=OFF
+  cmake --build build-fuzz -j "$JOBS"
+  bash scripts/fuzz.sh build-fuzz "$FUZZ_SECONDS"
+else
+  echo "== fuzz: clang is not installed, fuzz targets skipped"
+fi

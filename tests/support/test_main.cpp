@@ -1,0 +1,17 @@
+// Every test runs headless: dummy video and audio, message boxes answered
+// at once, the debug log in a temp folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/common/log.h"
+#include "tests/support/fixtures.h"
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("KVT_HEADLESS", "1", 1);
+  kvt::SetDebugLogPath(kvt::test::MakeTempDir("log") + "/debug.txt");
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
