@@ -1,0 +1,33 @@
+// A chart's sounds in slots by #WAV id, and the sixteen system sounds.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sound.h"
+
+namespace kvt {
+
+struct ChartSounds {
+  std::array<SoundBufferPtr, 256> WavBuffer;
+  std::array<std::string, 256> WavLoadedPath;
+  std::array<int32_t, 256> WavBaseFrequency{};
+  std::array<float, 256> WavLengthMs{};
+  // Course stages x ids, loaded ahead with CourseLoadMode 2.
+  std::vector<std::array<SoundBufferPtr, 256>> CourseWavBuffer;
+  std::vector<int32_t> PlayingSounds;
+  std::array<int32_t, 256> PlayingSoundStart{};
+  int32_t PlayingSoundCount = 0;
+};
+extern ChartSounds chartsounds;
+
+void LoadWav(int32_t wavId);
+void PlayWav(int32_t wavId);
+void AddPlayingSound(int32_t wavId);
+void RemovePlayingSound(int32_t wavId);
+void ExpirePlayingSounds();
+void PlaySystemSound(int32_t id, bool looping);
+void StopSystemSound(int32_t id);
+
+}  // namespace kvt

@@ -1,0 +1,6 @@
+#include "screen/bga.h"
+
+namespace kvt {
+// Without the play screen nothing is preloaded.
+void LoadCourseBGA(int32_t, int32_t) {}
+}  // namespace kvt

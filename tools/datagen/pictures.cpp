@@ -1,0 +1,5 @@
+#include "tools/datagen/datagen.h"
+
+namespace kvt::datagen {
+void GenerateSelectPictures(const std::string&) {}
+}  // namespace kvt::datagen
