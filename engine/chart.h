@@ -55,6 +55,7 @@ struct ChartData {
   int32_t JudgeWindows[4] = {0, 0, 0, 0};
   int32_t JudgeWindowTable[16] = {};
   float GaugeColumnMs = 0;
+  // ScrollBPM, CurrentBPM and PositionPerMs live in the play state.
   uint8_t PlayFields = 1;
   std::string TitleScrollText;
   // Running measure start of the preparation; runs on across course stages.

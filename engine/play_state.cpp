@@ -1,0 +1,5 @@
+#include "engine/play_state.h"
+
+namespace kvt {
+PlayState play;
+}  // namespace kvt

@@ -1,0 +1,5 @@
+#include "engine/replay.h"
+
+namespace kvt {
+ReplayState replay;
+}  // namespace kvt

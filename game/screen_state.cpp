@@ -1,0 +1,5 @@
+#include "game/screen_state.h"
+
+namespace kvt {
+ScreenState screenstate;
+}  // namespace kvt

@@ -1,0 +1,5 @@
+#include "screen/skin.h"
+
+namespace kvt {
+SkinTables skin;
+}  // namespace kvt
