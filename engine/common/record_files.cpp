@@ -135,16 +135,16 @@ bool ReadSongRecord(ByteReader& r, SongRecord& rec) {
 }
 
 void WriteCourseHeader(ByteWriter& w, const CourseHeader& rec) {
-  w.U8(rec.Stars);
-  w.U8(rec.SongCount);
+  w.U8(rec.Level);
+  w.U8(rec.NumSongs);
   w.I32(rec.Reserved);
   w.I32(rec.TotalLength);
 }
 
 bool ReadCourseHeader(ByteReader& r, CourseHeader& rec) {
   CourseHeader t;
-  r.U8(t.Stars);
-  r.U8(t.SongCount);
+  r.U8(t.Level);
+  r.U8(t.NumSongs);
   r.I32(t.Reserved);
   r.I32(t.TotalLength);
   rec = r.ok() ? t : CourseHeader{};
@@ -174,8 +174,7 @@ void WriteRankEntry(ByteWriter& w, const RankEntry& rec) {
   w.U8(rec.HideFlags);
   w.U8(rec.RandomFlags);
   w.U8(rec.PlayFlags);
-  w.U8(rec.OptReserved[0]);
-  w.U8(rec.OptReserved[1]);
+  w.I16(rec.Reserved);
   for (int16_t c : rec.JudgeCounts) w.I16(c);
 }
 
@@ -195,8 +194,7 @@ bool ReadRankEntry(ByteReader& r, RankEntry& rec) {
   r.U8(t.HideFlags);
   r.U8(t.RandomFlags);
   r.U8(t.PlayFlags);
-  r.U8(t.OptReserved[0]);
-  r.U8(t.OptReserved[1]);
+  r.I16(t.Reserved);
   for (int16_t& c : t.JudgeCounts) r.I16(c);
   rec = r.ok() ? std::move(t) : RankEntry{};
   return r.ok();

@@ -46,8 +46,8 @@ struct SongRecord {
 // The header of a course (in course files: stars, song count, reserved,
 // total length).
 struct CourseHeader {
-  uint8_t Stars = 0;      // the course's level
-  uint8_t SongCount = 0;  // the number of its songs
+  uint8_t Level = 0;     // the course's stars
+  uint8_t NumSongs = 0;  // the number of its songs
   int32_t Reserved = 0;
   int32_t TotalLength = 0;
 };
@@ -59,8 +59,7 @@ struct RankEntry {
   int16_t MaxCombo = 0;
   uint8_t ClassIndex = 0;
   uint8_t HideFlags = 0, RandomFlags = 0, PlayFlags = 0;
-  uint8_t OptReserved[2] = {0, 0};  // the file's two reserved option bytes
-  int16_t Reserved = 0;             // memory only: not part of the file form
+  int16_t Reserved = 0;  // the two reserved option bytes, written as 0
   int16_t JudgeCounts[5] = {0, 0, 0, 0, 0};  // PERFECT first
 };
 

@@ -153,8 +153,8 @@ TEST(SongRecordFile, OverlongStringIsCutAtACharacter) {
 
 TEST(FixedRecords, LayoutOffsets) {
   CourseHeader ch;
-  ch.Stars = 5;
-  ch.SongCount = 3;
+  ch.Level = 5;
+  ch.NumSongs = 3;
   ch.Reserved = 0;
   ch.TotalLength = 0x0A0B0C0D;
   std::string b;
