@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/settings.h"
 #include "engine/bg_pictures.h"
@@ -440,15 +439,21 @@ class Reader {
   // The same for a data field with multi-byte characters: a pair is two
   // characters, whatever their bytes.
   void TextPairs(std::string_view data, int32_t s, int32_t measure) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < data.size(); ++i)
-      if (i == 0 || !IsContinuation(data[i])) starts.push_back(i);
-    const size_t n = starts.size() / 2;
+    size_t chars = 0;
+    for (size_t i = 0; i < data.size(); ++i) chars += (i == 0 || !IsContinuation(data[i]));
+    const size_t n = chars / 2;
     if (n == 0) return;
-    starts.push_back(data.size());
+    auto nextChar = [&](size_t i) {
+      ++i;
+      while (i < data.size() && IsContinuation(data[i])) ++i;
+      return i;
+    };
     const double step = static_cast<float>(192.0 / static_cast<double>(n));
+    size_t at = 0;
     for (size_t k = 0; k < n; ++k) {
-      std::string_view p = data.substr(starts[2 * k], starts[2 * k + 2] - starts[2 * k]);
+      size_t end = nextChar(nextChar(at));
+      std::string_view p = data.substr(at, end - at);
+      at = end;
       if (p.size() == 2 && p[0] == '0' && p[1] == '0') continue;
       int32_t value = HexValue(p);
       if (s == 3 && value <= 0) continue;
