@@ -220,12 +220,17 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  bool ok = true;
   struct stat st {};
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // One read of the known size; a file that grows meanwhile is read on.
+    out.resize(static_cast<size_t>(st.st_size));
+    out.resize(std::fread(out.data(), 1, out.size(), f));
+  }
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  bool ok = !std::ferror(f);
+  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  ok = !std::ferror(f);
   std::fclose(f);
   if (!ok) out.clear();
   return ok;
@@ -284,6 +289,11 @@ class Reader {
 
   // Handles one line (the text after its '#'); false when reading stops.
   bool Line(std::string_view line) {
+    // Channel lines (the bulk) open with a digit, which no group rule matches.
+    if (!skipping_ && !line.empty() && IsDigit(line[0])) {
+      ChannelLine(line);
+      return true;
+    }
     if (skipping_) {
       if (StartsWithCI(line, "IF")) {
         double k = std::nearbyint(Lenient(TrimBlanks(MidFrom(line, 4))));
@@ -322,10 +332,6 @@ class Reader {
           skipping_ = true;
         }
       }
-      return true;
-    }
-    if (!line.empty() && IsDigit(line[0])) {
-      ChannelLine(line);
       return true;
     }
     return HeaderLine(line);
@@ -485,42 +491,55 @@ class Reader {
   bool HeaderLine(std::string_view line) {
     ChartData& c = chart;
     SongRecord& h = c.ChartHeader;
-    if (StartsWithCI(line, "WAV")) {
-      if (!settings.NoWAV) Wav(line);
-      return !options.LoadAbort;
-    }
-    if (StartsWithCI(line, "BMP")) {
-      if (!settings.NoBGA) Bmp(line);
-      return !options.LoadAbort;
-    }
-    if (StartsWithCI(line, "STA")) return true;
-    if (StartsWithCI(line, "TIT")) {
-      h.Title = TrimBlanks(MidFrom(line, 7));
-    } else if (StartsWithCI(line, "ART")) {
-      h.Artist = TrimBlanks(MidFrom(line, 8));
-    } else if (StartsWithCI(line, "GEN")) {
-      h.Genre = TrimBlanks(MidFrom(line, 7));
-    } else if (StartsWithCI(line, "BPM")) {
-      if (line.size() > 3 && line[3] == ' ') {
-        float v;
-        if (StrictSingle(MidFrom(line, 5), v) && v > 0) h.BPM = v;
-      } else {
-        float v;
-        int id = HexValue(Mid(line, 4, 2));
-        if (StrictSingle(MidFrom(line, 7), v)) c.BpmTable[id] = v;
-      }
-    } else if (StartsWithCI(line, "RANK")) {
-      StrictInt32(MidFrom(line, 6), h.Rank);
-    } else if (StartsWithCI(line, "TOT")) {
-      StrictInt32(MidFrom(line, 7), h.Total);
-    } else if (StartsWithCI(line, "VOL")) {
-      StrictInt32(MidFrom(line, 8), h.VolWav);
-    } else if (StartsWithCI(line, "MID")) {
-      h.MidiFile = TrimBlanks(MidFrom(line, 10));
-    } else if (StartsWithCI(line, "PLAYER")) {
-      StrictInt32(MidFrom(line, 8), h.Player);
-    } else if (StartsWithCI(line, "PLAYLE")) {
-      StrictInt32(MidFrom(line, 11), h.PlayLevel);
+    // The commands are told apart by their first letters, in the order of
+    // their table; the first letter alone picks the few candidates.
+    switch (line.empty() ? '\0' : Upper(line[0])) {
+      case 'W':
+        if (StartsWithCI(line, "WAV")) {
+          if (!settings.NoWAV) Wav(line);
+          return !options.LoadAbort;
+        }
+        break;
+      case 'B':
+        if (StartsWithCI(line, "BMP")) {
+          if (!settings.NoBGA) Bmp(line);
+          return !options.LoadAbort;
+        }
+        if (StartsWithCI(line, "BPM")) {
+          float v;
+          if (line.size() > 3 && line[3] == ' ') {
+            if (StrictSingle(MidFrom(line, 5), v) && v > 0) h.BPM = v;  // a tempo of 0 or below is malformed
+          } else {
+            int id = HexValue(Mid(line, 4, 2));
+            if (StrictSingle(MidFrom(line, 7), v)) c.BpmTable[id] = v;
+          }
+        }
+        break;
+      case 'T':
+        if (StartsWithCI(line, "TIT")) h.Title = TrimBlanks(MidFrom(line, 7));
+        else if (StartsWithCI(line, "TOT")) StrictInt32(MidFrom(line, 7), h.Total);
+        break;
+      case 'A':
+        if (StartsWithCI(line, "ART")) h.Artist = TrimBlanks(MidFrom(line, 8));
+        break;
+      case 'G':
+        if (StartsWithCI(line, "GEN")) h.Genre = TrimBlanks(MidFrom(line, 7));
+        break;
+      case 'R':
+        if (StartsWithCI(line, "RANK")) StrictInt32(MidFrom(line, 6), h.Rank);
+        break;
+      case 'V':
+        if (StartsWithCI(line, "VOL")) StrictInt32(MidFrom(line, 8), h.VolWav);
+        break;
+      case 'M':
+        if (StartsWithCI(line, "MID")) h.MidiFile = TrimBlanks(MidFrom(line, 10));
+        break;
+      case 'P':
+        if (StartsWithCI(line, "PLAYER")) StrictInt32(MidFrom(line, 8), h.Player);
+        else if (StartsWithCI(line, "PLAYLE")) StrictInt32(MidFrom(line, 11), h.PlayLevel);
+        break;
+      default:  // #STAGEFILE and everything else: ignored
+        break;
     }
     return true;
   }
