@@ -151,11 +151,7 @@ void SeekPlayPosition(int32_t target, bool byPosition) {
       break;
     }
     if (o.Channel != 3 && o.Channel != 8) continue;
-    float t = o.Tempo;
-    if (!(t > 0)) {
-      if (o.Channel == 3) t = static_cast<float>(o.Value);
-      else if (o.Value >= 0 && o.Value <= 255) t = chart.BpmTable[static_cast<size_t>(o.Value)];
-    }
+    const float t = TempoOfObject(o);
     if (!(t > 0)) continue;
     // The new segment starts where the tempo object lies.
     const double newPerMs = static_cast<double>(t * rhs) / 1250.0;

@@ -83,12 +83,18 @@ void applyTempoObject(const ObjRec& o, float tempo) {
   play.PlayPosition = play.PositionOffset + play.PlayTimeMs * play.PositionPerMs;
 }
 
-float tempoOf(const ObjRec& o) {
+}  // namespace
+
+// The exact tempo a tempo object carries. The reader resolves a channel-08
+// object's #BPMxx when its own chart is read (in a course the table is the
+// last stage's by now), so only channel 03 falls back to its value.
+float TempoOfObject(const ObjRec& o) {
   if (o.Tempo > 0) return o.Tempo;
   if (o.Channel == 3) return static_cast<float>(o.Value);
-  if (validId(o.Value)) return chart.BpmTable[static_cast<size_t>(o.Value)];
   return 0;
 }
+
+namespace {
 
 void stageChange(const ObjRec& o) {
   const int32_t s = o.Value;
@@ -193,7 +199,7 @@ void handleObject(int32_t index) {
     play.BgaDirty = true;
   } else if (ch == 3 || ch == 8) {
     // A tempo of 0 or below would stop the chart for good.
-    float t = tempoOf(o);
+    float t = TempoOfObject(o);
     if (t > 0) applyTempoObject(o, t);
   }
 }

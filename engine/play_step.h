@@ -3,7 +3,12 @@
 #pragma once
 #include <functional>
 
+#include "engine/common/records.h"
+
 namespace kvt {
+
+// The tempo a channel-03/08 object puts into force; 0 or below: none.
+float TempoOfObject(const ObjRec& o);
 
 // One pass: clock, freeze end, key-sound changes, replay events, chart
 // objects, look-ahead loading, gauge history, Esc, then one frame.
