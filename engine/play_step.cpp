@@ -16,7 +16,7 @@
 #include "engine/play_effects.h"
 #include "engine/play_graph.h"
 #include "engine/play_state.h"
-#include "engine/play_text.h"
+#include "engine/common/numfmt.h"
 #include "engine/replay.h"
 #include "engine/romanizer.h"
 #include "engine/wav_control.h"
@@ -60,9 +60,9 @@ void setScroll(float tempo, double anchorMs) {
 }
 
 void changeBPMAt(float tempo, double anchorMs) {
-  ShowMessage("BPM CHANGE : " + SingleText(tempo));
-  DebugLog("BPM->" + SingleText(tempo * settings.RealHiSpeed) + " ( " + SingleText(tempo) + " * " +
-               SingleText(settings.RealHiSpeed) + " )",
+  ShowMessage("BPM CHANGE : " + FloatText(tempo));
+  DebugLog("BPM->" + FloatText(tempo * settings.RealHiSpeed) + " ( " + FloatText(tempo) + " * " +
+               FloatText(settings.RealHiSpeed) + " )",
            0);
   setScroll(tempo, anchorMs);
   WavControl& w = Wavs();
@@ -145,7 +145,7 @@ void stageChange(const ObjRec& o) {
   if (settings.CourseEffect) {
     ReleaseStagePicture();
     if (LoadStageImage(GetParentPath(row.Path) + row.StageFile)) {
-      play.TransitionState = TRANSITION_STAGE_ZOOM;
+      play.TransitionState = TRANS_STAGE_ZOOM;
       play.TransitionStart = nowMs();
     }
   }
@@ -375,7 +375,7 @@ void ProcessPlayFrame() {
   now = nowMs();
   if (play.QuitHold && elapsed(play.QuitHoldTime, now) > 500) {
     play.TransitionStart = now;
-    play.TransitionState = TRANSITION_CLOSING;
+    play.TransitionState = TRANS_SHUTTER_CLOSE;
     play.FadeEndPending = 1;
     if (settings.UserRec) AddReplayEvent(REC_QUIT, iround(play.PlayPosition), 0, 0);
     play.QuitHold = false;
