@@ -221,8 +221,8 @@ void replayEvents() {
       ChangeBPM(play.CurrentBPM);
     } else {
       // A key event; a code that maps to no lane ends this pass's replay work.
-      const int32_t c = ev.Code < 0 ? -ev.Code : ev.Code;
-      if (c <= 0 || c >= static_cast<int32_t>(chart.ChannelMap.size())) break;
+      const int64_t c = ev.Code < 0 ? -static_cast<int64_t>(ev.Code) : ev.Code;
+      if (c <= 0 || c >= static_cast<int64_t>(chart.ChannelMap.size())) break;
       const int32_t lane = chart.ChannelMap[static_cast<size_t>(c)] - FIRST_NOTE_CHANNEL;
       if (lane < 0 || lane >= NUM_LANES) break;
       const size_t l = static_cast<size_t>(lane);

@@ -1,6 +1,7 @@
 // Charts and courses a player may throw at the engine: each plays to its
 // end (or the end fade) without a crash, a hang or an index outside its
 // table. The sanitizer build checks the indexes and divisions.
+#include <cstdint>
 #include <cstdio>
 
 #include "tests/engine/play_fixture.h"
@@ -150,7 +151,7 @@ TEST_F(BadInput, ReplayKeyCodesThatMapToNoLane) {
   LoadText(Bms({"#BPM 150", "#00111:0101", "#00112:01"}));
   settings.ShowRec = true;
   replay.PlayRecordEvents.assign(20, PlayRecordEvent{});
-  const int32_t codes[] = {0, 5, 99, 1000, -30, -2147483647, 30, 11, 12};
+  const int32_t codes[] = {0, 5, 99, 1000, -30, INT32_MIN, 30, 11, 12};
   int32_t n = 0;
   for (int32_t c : codes) {
     PlayRecordEvent& e = replay.PlayRecordEvents[static_cast<size_t>(n++)];
