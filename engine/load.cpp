@@ -50,7 +50,7 @@ void BMSLoadCourse() {
   options.CourseMode = true;
   chart.CourseBaseMeasure = 0;
   chart.LastMeasure = 0;
-  const int32_t numSongs = course.CourseInfo.SongCount;
+  const int32_t numSongs = course.CourseInfo.NumSongs;
   DebugLog("[BMSLoad:Course] numsongs:" + std::to_string(numSongs), 0);
   // Rows the course header counts but the course does not hold are skipped.
   const int32_t rows = std::min(numSongs, static_cast<int32_t>(course.CourseSongs.size()));

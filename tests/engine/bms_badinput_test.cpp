@@ -46,7 +46,9 @@ TEST_F(BmsTest, BinaryLikeFileWithInvalidShiftJis) {
   Load(text);
   ExpectPrepared();
   EXPECT_FALSE(chart.ChartHeader.Title.empty());
-  EXPECT_EQ(OnChannel(11).size(), 2u);
+  // The file is not UTF-8, so it is CP932: 0x81 0x40 is one character (an
+  // ideographic space) and the data holds one pair, which makes one object.
+  EXPECT_EQ(OnChannel(11).size(), 1u);
 }
 
 TEST_F(BmsTest, HugeLinesAndManyLines) {

@@ -112,7 +112,7 @@ TEST_F(BadInput, CourseWithMissingAndEmptyFiles) {
     r.Path = p;
     course.CourseSongs.push_back(r);
   }
-  course.CourseInfo.SongCount = 4;
+  course.CourseInfo.NumSongs = 4;
   options.CourseMode = true;
   BMSLoadCourse();
   EXPECT_TRUE(PlaysToTheEnd());
@@ -129,7 +129,7 @@ TEST_F(BadInput, CourseOfMoreThan128StagesWithoutPlayerOneNotes) {
     r.Title = "stage";
     course.CourseSongs.push_back(r);
   }
-  course.CourseInfo.SongCount = 140;
+  course.CourseInfo.NumSongs = 140;
   options.CourseMode = true;
   settings.CourseLoadMode = 1;
   BMSLoadCourse();
@@ -138,7 +138,7 @@ TEST_F(BadInput, CourseOfMoreThan128StagesWithoutPlayerOneNotes) {
   EXPECT_EQ(chart.CourseStage, 139);
   // A course header that counts more rows than the course holds.
   SetUp();
-  course.CourseInfo.SongCount = 9;
+  course.CourseInfo.NumSongs = 9;
   SongRecord r;
   r.Path = p;
   course.CourseSongs.push_back(r);

@@ -18,7 +18,7 @@ class Course : public PlayFixture {
     r.Title = title;
     r.Artist = artist;
     course.CourseSongs.push_back(r);
-    course.CourseInfo.SongCount = static_cast<uint8_t>(course.CourseSongs.size());
+    course.CourseInfo.NumSongs = static_cast<uint8_t>(course.CourseSongs.size());
   }
   void TwoStages() {
     AddRow(WriteChart("a.bms", Bms({"#TITLE Alpha", "#ARTIST one", "#BPM 120", "#RANK 0", "#WAV01 a.wav",
