@@ -1,5 +1,8 @@
 #include "engine/common/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -32,6 +35,30 @@ std::string trimBlanks(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// The log stays open for appending; each line is one write, so the file is
+// complete up to the last call even if the program dies, without the cost
+// of opening and closing it for every line.
+struct LogFile {
+  int fd = -1;
+  std::string path;
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    path.clear();
+  }
+  bool open(const std::string& p) {
+    if (fd >= 0 && path == p) return true;
+    close();
+    fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) path = p;
+    return fd >= 0;
+  }
+};
+LogFile& logFile() {
+  static LogFile f;
+  return f;
+}
+
 // A runaway caller cannot make lines of gigabytes.
 constexpr int64_t kMaxIndent = 10000;
 }  // namespace
@@ -40,7 +67,17 @@ std::string DebugLogPath() {
   if (!logPathOverride().empty()) return logPathOverride();
   return AppPath + "/_kvtfiles/debug.txt";
 }
-void SetDebugLogPath(const std::string& path) { logPathOverride() = path; }
+void SetDebugLogPath(const std::string& path) {
+  std::lock_guard<std::mutex> lock(logMutex());
+  logPathOverride() = path;
+  logFile().close();
+}
+
+void DeleteDebugLog() {
+  std::lock_guard<std::mutex> lock(logMutex());
+  logFile().close();
+  std::remove(DebugLogPath().c_str());
+}
 
 void DebugLog(const std::string& message, int32_t indentChange) {
   std::time_t t = std::time(nullptr);
@@ -54,9 +91,20 @@ void DebugLog(const std::string& message, int32_t indentChange) {
   // Only a truly empty message reads "Ready."; blanks alone trim to nothing.
   line += message.empty() ? std::string("Ready.") : trimBlanks(message);
   line += "\r\n";
-  if (FILE* f = std::fopen(DebugLogPath().c_str(), "ab")) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
+  LogFile& lf = logFile();
+  if (lf.open(DebugLogPath())) {
+    const char* p = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+      ssize_t n = ::write(lf.fd, p, left);
+      if (n <= 0) {
+        // A failed write loses the line; the next call opens the file anew.
+        lf.close();
+        break;
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
   }
   int64_t ni = static_cast<int64_t>(logstate.LogIndent) + indentChange;
   logstate.LogIndent = static_cast<int32_t>(ni < 0 ? 0 : ni > kMaxIndent ? kMaxIndent : ni);

@@ -16,6 +16,8 @@ extern LogState logstate;
 // Path of the debug log; AppPath/_kvtfiles/debug.txt unless a test moves it.
 std::string DebugLogPath();
 void SetDebugLogPath(const std::string& path);
+// Deletes the log file (the program start does so before its first line).
+void DeleteDebugLog();
 
 // Appends "HH:MM:SS> " + the indent + the blank-trimmed message ("Ready."
 // for an empty one) + CR LF, then moves the indent by indentChange (not
