@@ -21,7 +21,34 @@ constexpr uint32_t kMaxDataRate = 384000;
 
 uint64_t StepFor(int32_t hz) { return (static_cast<uint64_t>(hz) << 32) / kMixRate; }
 
-inline int32_t Scale(int32_t s, int32_t gain) { return (s * gain + 32768) >> 16; }
+constexpr float kFracScale = 1.0f / 16777216.0f;  // the top 24 bits of a 32-bit fraction
+
+// The plain loops in blocks of fixed length, which the compiler turns into
+// vector code even at -O2.
+void AddScaled(float* __restrict a, const int16_t* __restrict s, int n, float g) {
+  int k = 0;
+  for (; k + 16 <= n; k += 16)
+    for (int j = 0; j < 16; ++j) a[k + j] += static_cast<float>(s[k + j]) * g;
+  for (; k < n; ++k) a[k] += static_cast<float>(s[k]) * g;
+}
+void AddScaledMono(float* __restrict a, const int16_t* __restrict s, int n, float g) {
+  int k = 0;
+  for (; k + 8 <= n; k += 8)
+    for (int j = 0; j < 8; ++j) {
+      const float v = static_cast<float>(s[k + j]) * g;
+      a[2 * (k + j)] += v;
+      a[2 * (k + j) + 1] += v;
+    }
+  for (; k < n; ++k) {
+    const float v = static_cast<float>(s[k]) * g;
+    a[2 * k] += v;
+    a[2 * k + 1] += v;
+  }
+}
+inline float Frac(uint64_t pos) { return static_cast<float>(static_cast<uint32_t>(pos) >> 8) * kFracScale; }
+inline float Lerp(int32_t s0, int32_t s1, float f) {
+  return static_cast<float>(s0) + static_cast<float>(s1 - s0) * f;
+}
 }  // namespace
 
 // The voice list and the lock every voice change takes. Never destroyed, so
@@ -49,7 +76,8 @@ struct Mixer {
   }
 
   // Adds up to `frames` frames of one voice into acc; false when it ended.
-  static bool MixVoice(SoundBuffer& b, int32_t* acc, int frames);
+  static bool MixVoice(SoundBuffer& b, float* acc, int frames);
+  static void Prefetch(const SoundBuffer& b, int frames);
   void Mix(int16_t* out, int frames);
 };
 
@@ -66,11 +94,11 @@ void AudioCallback(void*, Uint8* stream, int len) {
 }
 }  // namespace
 
-bool Mixer::MixVoice(SoundBuffer& b, int32_t* acc, int frames) {
+bool Mixer::MixVoice(SoundBuffer& b, float* acc, int frames) {
   const int16_t* d = b.data_.data();
   const uint64_t n = b.frames_;
   const uint64_t end = n << 32;
-  const int32_t g = b.gain_;
+  const float g = b.gain_;
   const uint64_t step = b.step_;
   const bool stereo = b.channels_ == 2;
   int done = 0;
@@ -84,20 +112,11 @@ bool Mixer::MixVoice(SoundBuffer& b, int32_t* acc, int frames) {
     }
     const uint64_t idx = b.pos_ >> 32;
     const int todo = frames - done;
-    int32_t* a = acc + 2 * done;
+    float* a = acc + 2 * done;
     if (step == kOne && (b.pos_ & 0xFFFFFFFFu) == 0) {
       const int cnt = static_cast<int>(std::min<uint64_t>(n - idx, static_cast<uint64_t>(todo)));
-      if (stereo) {
-        const int16_t* s = d + 2 * idx;
-        for (int k = 0; k < 2 * cnt; ++k) a[k] += Scale(s[k], g);
-      } else {
-        const int16_t* s = d + idx;
-        for (int k = 0; k < cnt; ++k) {
-          const int32_t v = Scale(s[k], g);
-          a[2 * k] += v;
-          a[2 * k + 1] += v;
-        }
-      }
+      if (stereo) AddScaled(a, d + 2 * idx, 2 * cnt, g);
+      else AddScaledMono(a, d + idx, cnt, g);
       b.pos_ += static_cast<uint64_t>(cnt) << 32;
       done += cnt;
       continue;
@@ -112,18 +131,15 @@ bool Mixer::MixVoice(SoundBuffer& b, int32_t* acc, int frames) {
       if (stereo) {
         for (int k = 0; k < cnt; ++k) {
           const int16_t* s = d + 2 * (p >> 32);
-          const int32_t f = static_cast<int32_t>((p & 0xFFFFFFFFu) >> 17);
-          const int32_t l = s[0] + (((s[2] - s[0]) * f) >> 15);
-          const int32_t r = s[1] + (((s[3] - s[1]) * f) >> 15);
-          a[2 * k] += Scale(l, g);
-          a[2 * k + 1] += Scale(r, g);
+          const float f = Frac(p);
+          a[2 * k] += Lerp(s[0], s[2], f) * g;
+          a[2 * k + 1] += Lerp(s[1], s[3], f) * g;
           p += step;
         }
       } else {
         for (int k = 0; k < cnt; ++k) {
           const int16_t* s = d + (p >> 32);
-          const int32_t f = static_cast<int32_t>((p & 0xFFFFFFFFu) >> 17);
-          const int32_t v = Scale(s[0] + (((s[1] - s[0]) * f) >> 15), g);
+          const float v = Lerp(s[0], s[1], Frac(p)) * g;
           a[2 * k] += v;
           a[2 * k + 1] += v;
           p += step;
@@ -135,12 +151,10 @@ bool Mixer::MixVoice(SoundBuffer& b, int32_t* acc, int frames) {
     }
     // One frame past the last full pair.
     const uint64_t nextIdx = b.looping_ ? 0 : n - 1;
-    const int32_t f = static_cast<int32_t>((b.pos_ & 0xFFFFFFFFu) >> 17);
+    const float f = Frac(b.pos_);
     for (int c = 0; c < 2; ++c) {
       const int ch = stereo ? c : 0;
-      const int32_t s0 = d[idx * b.channels_ + ch];
-      const int32_t s1 = d[nextIdx * b.channels_ + ch];
-      a[c] += Scale(s0 + (((s1 - s0) * f) >> 15), g);
+      a[c] += Lerp(d[idx * b.channels_ + ch], d[nextIdx * b.channels_ + ch], f) * g;
     }
     b.pos_ += step;
     done += 1;
@@ -152,13 +166,25 @@ bool Mixer::MixVoice(SoundBuffer& b, int32_t* acc, int frames) {
   return true;
 }
 
+void Mixer::Prefetch(const SoundBuffer& b, int frames) {
+  const uint64_t idx = b.pos_ >> 32;
+  if (idx >= b.frames_) return;
+  const uint64_t span = std::min<uint64_t>(b.frames_ - idx, ((b.step_ * static_cast<uint64_t>(frames)) >> 32) + 2);
+  const char* p = reinterpret_cast<const char*>(b.data_.data() + idx * b.channels_);
+  const char* e = p + span * static_cast<uint64_t>(b.channels_) * 2;
+  for (; p < e; p += 64) __builtin_prefetch(p);
+}
+
 void Mixer::Mix(int16_t* out, int frames) {
-  int32_t acc[2 * kChunk];
+  float acc[2 * kChunk];
   while (frames > 0) {
     const int n = std::min(frames, kChunk);
-    std::memset(acc, 0, sizeof(int32_t) * 2 * static_cast<size_t>(n));
+    std::fill(acc, acc + 2 * n, 0.0f);
     for (size_t i = 0; i < voices.size();) {
       SoundBuffer* b = voices[i];
+      // 256 voices are more streams than the hardware prefetcher follows:
+      // fetch the next voice's samples while this one is mixed.
+      if (i + 1 < voices.size()) Prefetch(*voices[i + 1], n);
       if (MixVoice(*b, acc, n)) {
         ++i;
       } else {
@@ -167,15 +193,15 @@ void Mixer::Mix(int16_t* out, int frames) {
         voices.pop_back();
       }
     }
-    for (int k = 0; k < 2 * n; ++k) out[k] = static_cast<int16_t>(std::clamp(acc[k], -32768, 32767));
+    // Saturate, then round to the nearest sample value.
+    for (int k = 0; k < 2 * n; ++k)
+      out[k] = static_cast<int16_t>(std::lrint(std::clamp(acc[k], -32768.0f, 32767.0f)));
     out += 2 * n;
     frames -= n;
   }
 }
 
-int32_t VolumeToGain(int32_t volume) {
-  return static_cast<int32_t>(std::lround(65536.0 * std::pow(10.0, volume / 2000.0)));
-}
+float VolumeToGain(int32_t volume) { return static_cast<float>(std::pow(10.0, volume / 2000.0)); }
 
 SoundBufferPtr SoundBuffer::Create(const WaveFormat& format, uint32_t bytes, uint32_t caps, int32_t* error) {
   int32_t dummy = 0;
@@ -290,7 +316,7 @@ uint32_t SoundBuffer::GetStatus() const {
 int32_t SoundBuffer::SetVolume(int32_t volume) {
   if (!(caps_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
   if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
-  const int32_t gain = VolumeToGain(volume);
+  const float gain = VolumeToGain(volume);
   Mixer& m = mixer();
   std::lock_guard<std::mutex> g(m.lock);
   volume_ = volume;

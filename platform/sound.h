@@ -110,12 +110,12 @@ class SoundBuffer {
   uint64_t pos_ = 0;     // frames, 32.32 fixed point
   uint64_t step_ = 0;    // per output frame, 32.32 fixed point
   int32_t volume_ = 0;
-  int32_t gain_ = 65536; // Q16 amplitude of volume_
+  float gain_ = 1.0f;    // amplitude of volume_
   int32_t frequency_ = 0;
 };
 
-// The Q16 amplitude the mixer applies for a volume in hundredths of a dB.
-int32_t VolumeToGain(int32_t volume);
+// The amplitude the mixer applies for a volume in hundredths of a dB.
+float VolumeToGain(int32_t volume);
 
 // The record a buffer is created from: capability flags and byte size.
 struct SoundBufferDesc {
