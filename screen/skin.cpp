@@ -2,4 +2,6 @@
 
 namespace kvt {
 SkinTables skin;
+// Until the skin reader lands the tables stay as they are.
+void loadSkin(const std::string&) {}
 }  // namespace kvt

@@ -1,6 +1,7 @@
 // The skin tables read from a skin file.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace kvt {
 
@@ -9,5 +10,8 @@ struct SkinTables {
   int32_t TitleScrollChars = 0;
 };
 extern SkinTables skin;
+
+// Reads a skin file into the tables.
+void loadSkin(const std::string& path);
 
 }  // namespace kvt
