@@ -12,7 +12,7 @@
 #include "media/sound_device.h"
 #include "media/sound_files.h"
 #include "tests/engine/bms_fixture.h"
-#include "tests/media/wav_fixtures.h"
+#include "tests/media/sound_fixtures.h"
 
 namespace kvt::test {
 namespace {
@@ -76,6 +76,21 @@ TEST_F(ChartSoundsTest, KeySoundsLoadByIdThroughTheResolver) {
   EXPECT_TRUE(Logged("> Err[-2147467259]: other error : " + dir_ + "/missing.wav"));
   EXPECT_EQ(logstate.MessageText, "WAV LOAD: FF (in 0ms)");
   EXPECT_EQ(logstate.LogIndent, 0);
+}
+
+TEST_F(ChartSoundsTest, AMissingSoundIsLookedForAsMp3ThenWav) {
+  Put("Y.MP3", ToneLayer1(4));  // 1536 samples
+  Put("y.wav", Wav16(Tone(1000)));
+  Put("z.mp3", ToneLayer1(2));
+  Put("w.wav", Wav16(Tone(1000)));
+  Load("#WAV01 y.ogg\r\n#WAV02 Z.WAV\r\n#WAV03 w.mp3\r\n");
+  ASSERT_TRUE(Slot(1) && Slot(2) && Slot(3));
+  EXPECT_EQ(Slot(1)->BufferBytes(), 4u * 384 * 2) << "the mp3 comes before the wav";
+  EXPECT_EQ(Slot(2)->BufferBytes(), 2u * 384 * 2);
+  EXPECT_EQ(Slot(3)->BufferBytes(), 4410u * 4);
+  EXPECT_FLOAT_EQ(chartsounds.WavLengthMs[1], 1536 * 1000.0f / 44100);
+  EXPECT_TRUE(Logged("CreateSndBuf:Y.MP3"));
+  EXPECT_TRUE(Logged("CreateSndBuf:w.wav"));
 }
 
 TEST_F(ChartSoundsTest, TheSlotCacheKeepsABufferWhosePathDidNotChange) {
