@@ -167,7 +167,7 @@ void DrawScene(Image& img, Theme theme, double phase) {
     const double v = (y - (scy - sr)) / (2 * sr);
     if (y > scy) {
       const double band = std::fmod((y - scy) / (sr * 0.16) + 1e-6, 1.0);
-      const double gap = 0.12 + 0.5 * (y - scy) / sr;
+      const double gap = 0.22 + 0.5 * (y - scy) / sr;
       if (band < gap) continue;
     }
     for (int x = static_cast<int>(scx - sr - 1); x <= static_cast<int>(scx + sr + 1); ++x) {

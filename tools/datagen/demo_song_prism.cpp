@@ -216,7 +216,14 @@ void ComposePrismTransit(ChartBuilder& b, DemoSong& song) {
   }
   b.Bgm(b.At(kBuild), c.Snd(kRiser, {}, b.At(kBuild), 3 * 192 + 96));
   // Last chorus, a whole step up.
-  for (int m = kFinal; m < kOutro; ++m) fullBeat(m);
+  for (int m = kFinal; m < kOutro; ++m) {
+    fourFloor(m);
+    hats(m);
+    // In the second half the player claps.
+    if (m < kFinal + 8) c.BgmHits(kClap, m, "....x.......x...");
+    bassHits(m, ".xxx.xxx.xxx.xxo", 1);
+    arp(m, arpUp);
+  }
   // Outro: the beat thins out while the tempo falls.
   for (int m = kOutro; m < kOutro + 3; ++m) {
     c.BgmHits(kKick, m, "x.......x.......");
@@ -306,6 +313,12 @@ void ComposePrismTransit(ChartBuilder& b, DemoSong& song) {
       const int64_t t = b.At(m, step);
       if (m >= kFinal + 8 && step == 8) continue;
       c.PlayOn(t, 0, c.FarLanes(t, 0, 0, 6), c.Snd(kStab, chordAt(m).stab, t, 4 * kSixteenth));
+    }
+    if (m >= kFinal + 8) {
+      for (int step : {4, 12}) {
+        const int64_t t = b.At(m, step);
+        c.PlayOn(t, 0, c.FarLanes(t, 0, 0, 6), c.Snd(kClap, {}, t, 0));
+      }
     }
   }
   // Outro: the melody slows with the tempo and lands on B minor.

@@ -634,7 +634,8 @@ Audio Zap(const SoundSpec& s) {
 
 double MidiFreq(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
-Audio Render(const SoundSpec& s) {
+namespace {
+Audio RenderVoice(const SoundSpec& s) {
   switch (s.voice) {
     case Voice::Kick: return Kick(s);
     case Voice::Snare: return Snare(s);
@@ -660,6 +661,15 @@ Audio Render(const SoundSpec& s) {
     case Voice::Zap: return Zap(s);
   }
   return Audio{};
+}
+}  // namespace
+
+Audio Render(const SoundSpec& s) {
+  Audio a = RenderVoice(s);
+  // Headroom for the mixer, which saturates: a dense chorus with a crash
+  // and a chord stays below full scale at the normal chart volume.
+  for (float& v : a.data) v *= 0.75f;
+  return a;
 }
 
 }  // namespace kvt::datagen
