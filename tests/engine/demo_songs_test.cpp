@@ -35,7 +35,7 @@ struct Expected {
 
 const Expected kSongs[] = {
     {"songs/demo_7key/demo_7key.bms", "Prism Transit", "TRANCE POP", 150.0f, 1, 6, 2, {534, 0}, 115, 130},
-    {"songs/demo_double/demo_double.bms", "Twin Circuit", "ELECTRO HOUSE", 136.0f, 3, 5, 3, {376, 319}, 90, 115},
+    {"songs/demo_double/demo_double.bms", "Twin Circuit", "ELECTRO HOUSE", 136.0f, 3, 6, 3, {352, 319}, 90, 115},
 };
 
 bool IsHex2(const std::string& s, size_t at) {

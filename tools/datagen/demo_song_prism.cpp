@@ -59,7 +59,7 @@ const Inst kSticks{Voice::Sticks, "sticks", 1.0f, 0, false};
 const Inst kShaker{Voice::Shaker, "shaker", 1.0f, 0, false};
 const Inst kBass{Voice::Bass, "bass", 0.9f, 0, true};
 const Inst kSub{Voice::SubBass, "sub", 1.0f, 0, true};
-const Inst kLead{Voice::Lead, "lead", 0.85f, 0, true};
+const Inst kLead{Voice::Lead, "lead", 1.0f, 0, true};
 const Inst kLeadSoft{Voice::Lead, "leadsoft", 0.8f, 1, true};
 const Inst kPluck{Voice::Pluck, "pluck", 0.85f, 0, true};
 const Inst kArp{Voice::Pluck, "arp", 0.32f, 1, false, 90};
@@ -231,7 +231,6 @@ void ComposePrismTransit(ChartBuilder& b, DemoSong& song) {
   }
   c.BgmHits(kImpact, kOutro + 3, "x");
   c.BgmHits(kSub, kOutro + 3, "x", chordAt(kOutro + 3).root - 12, 16);
-  c.BgmHits(kCrash, kOutro + 3, "x");
 
   // ---- the player ----
   // Intro: a bell melody in quarter notes, the scratch brings in the beat.

@@ -167,7 +167,10 @@ void ComposeTwinCircuit(ChartBuilder& b, DemoSong& song) {
   std::string groove3;
   for (int i = 0; i < 3; ++i) groove3 += std::string(kBassLine) + " | ";
   c.Play(kBass, b.At(kFinal), groove3, kLeft, 1, 6);
-  for (int m = kFinal; m < kEnd; ++m) c.PlayHits(kKick, m, "0...0...0...0...", kLeft);
+  for (int m = kFinal; m < kEnd; ++m) {
+    c.PlayHits(kKick, m, "0.......0.......", kLeft);
+    c.BgmHits(kKick, m, "....x.......x...");
+  }
   c.PlayHits(kScratchA, kFinal + 7, "............7...", kLeft);
 
   // ---- right side: stabs, then the lead ----
@@ -261,7 +264,7 @@ void ComposeTwinCircuit(ChartBuilder& b, DemoSong& song) {
   song.folder = "demo_double";
   song.file = "demo_double.bms";
   song.header = {"#PLAYER 3", "#GENRE ELECTRO HOUSE", "#TITLE Twin Circuit", "#ARTIST kvt sound unit",
-                 "#BPM 136", "#PLAYLEVEL 5", "#RANK 3",
+                 "#BPM 136", "#PLAYLEVEL 6", "#RANK 3",
                  "#TOTAL " + std::to_string(b.NoteCount(0) + b.NoteCount(1) + 200), "#STAGEFILE stage.bmp"};
   song.pictures.push_back({"stage.bmp", DrawStagePicture("TWIN CIRCUIT", "KVT SOUND UNIT", "ELECTRO HOUSE", Theme::Cyan)});
   song.pictures.push_back({"bga_blank.bmp", DrawBlank()});
