@@ -132,6 +132,17 @@ std::pair<int, int> BmpSize(const std::string& path) {
   return {w, h};
 }
 
+// Reads a chart with the default settings and options, except that
+// nothing is loaded while reading: the tests check the files themselves.
+void ReadFresh(const std::string& path) {
+  settings = Settings{};
+  options = ReadOptions{};
+  settings.WAVLoadmode = 1;
+  settings.BMPLoadmode = 1;
+  BMSInit();
+  BMSRead(path);
+}
+
 void PrintTo(const Expected& e, std::ostream* os) { *os << e.path; }
 
 class DemoSongs : public ::testing::TestWithParam<Expected> {
@@ -140,14 +151,7 @@ class DemoSongs : public ::testing::TestWithParam<Expected> {
     const Expected& e = GetParam();
     ASSERT_TRUE(fs::exists(e.path)) << e.path << " was not written by the build";
     text_ = test::ReadFile(e.path);
-    // The test checks the files itself; nothing is loaded while reading.
-    settings.WAVLoadmode = 1;
-    settings.BMPLoadmode = 1;
-    settings.NoWAV = settings.NoBGA = false;
-    options.ForcedPlayerSide = 0;
-    options.RandomMode = options.Mode4D = options.CourseMode = options.PreviewLoad = false;
-    BMSInit();
-    BMSRead(e.path);
+    ReadFresh(e.path);
     for (int s = 0; s < 2; ++s) readNotes_[s] = chart.TotalNotes[s];
     BMSPrepare();
   }
@@ -242,12 +246,16 @@ TEST_P(DemoSongs, EveryObjectNamesAFileThatIsThere) {
 }
 
 TEST_P(DemoSongs, LanesArePlayable) {
-  // Notes of one lane stay an eighth note (24 units) apart; both sides of
-  // a double-play chart use their scratch.
+  // Notes sit on the sixteenth-note grid (12 units) also in the measures
+  // of other lengths; notes of one lane stay an eighth note (24 units)
+  // apart; both sides of a double-play chart use their scratch.
   std::map<int, std::vector<int32_t>> lanes;
   for (int i = 0; i < chart.ObjCount; ++i) {
     const ObjRec& o = chart.ObjList[static_cast<size_t>(i)];
-    if (o.Channel >= 11 && o.Channel <= 29) lanes[o.Channel].push_back(o.Position);
+    if (o.Channel >= 11 && o.Channel <= 29) {
+      lanes[o.Channel].push_back(o.Position);
+      EXPECT_EQ(o.Position % 12, 0) << "lane " << o.Channel << " in measure " << o.Measure;
+    }
   }
   for (auto& [ch, pos] : lanes) {
     std::sort(pos.begin(), pos.end());
@@ -267,10 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, DemoSongs, ::testing::ValuesIn(kSongs), [](con
 // sees them: integer tempos on channel 03, the fractional ones of the
 // closing slow-down through the tempo table on channel 08.
 TEST(DemoSongsSevenKey, TempoMapAndMeasureLengths) {
-  settings.WAVLoadmode = settings.BMPLoadmode = 1;
-  options = ReadOptions{};
-  BMSInit();
-  BMSRead(kSongs[0].path);
+  ReadFresh(kSongs[0].path);
   BMSPrepare();
   std::vector<std::pair<int, float>> tempos;
   int tableTempos = 0;
