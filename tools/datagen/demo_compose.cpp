@@ -21,6 +21,10 @@ int Composer::Snd(const Inst& in, const std::vector<int>& pitches, int64_t t, in
   } else {
     spec.ms = in.fixedMs;
   }
+  if (in.pump) {
+    spec.beatMs = static_cast<int>(std::lround(b.Ms(t, t + kBeat)));
+    name += "_p" + std::to_string(spec.beatMs);
+  }
   return b.Sound(name, spec);
 }
 

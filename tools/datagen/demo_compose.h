@@ -16,6 +16,7 @@ struct Inst {
   int variant = 0;
   bool gated = true;  // sounds are cut to the length of their notes
   int fixedMs = 0;    // otherwise, the gate of every sound
+  bool pump = false;  // pads that duck on every beat
 };
 
 class Composer {

@@ -68,6 +68,7 @@ const Inst kPiano{Voice::EPiano, "epiano", 0.9f, 0, true};
 const Inst kPianoLow{Voice::EPiano, "epiano_low", 0.75f, 0, true};
 const Inst kPad{Voice::Pad, "pad", 0.55f, 0, true};
 const Inst kPadDark{Voice::Pad, "paddark", 0.6f, 1, true};
+const Inst kPadPump{Voice::Pad, "padpump", 0.7f, 0, true, 0, true};
 const Inst kStab{Voice::Stab, "stab", 0.75f, 0, true};
 const Inst kRiser{Voice::Riser, "riser", 0.8f, 0, true};
 const Inst kScratchA{Voice::Scratch, "scratch_a", 1.0f, 0, false};
@@ -140,8 +141,9 @@ void ComposePrismTransit(ChartBuilder& b, DemoSong& song) {
     const Chord ch = chordAt(m);
     const int64_t t = b.At(m);
     const bool dark = m >= kBreak && m < kBuild;
+    const bool pump = (m >= kChorus && m < kBreak) || (m >= kFinal && m < kOutro);
     const int64_t len = m == kOutro + 3 ? 4 * 192 / 2 : b.MeasureUnits(m);
-    b.Bgm(t, c.Snd(dark ? kPadDark : kPad, ch.pad, t, len));
+    b.Bgm(t, c.Snd(dark ? kPadDark : pump ? kPadPump : kPad, ch.pad, t, len));
   }
   // Count-in.
   c.BgmHits(kSticks, 0, "........x...x...");

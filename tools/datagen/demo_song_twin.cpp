@@ -48,6 +48,7 @@ const Inst kLead{Voice::Lead, "lead", 0.8f, 0, true};
 const Inst kBell{Voice::Bell, "bell", 0.85f, 0, true};
 const Inst kBellLow{Voice::Bell, "bell_low", 0.9f, 0, true};
 const Inst kPad{Voice::Pad, "pad", 0.5f, 1, true};
+const Inst kPadPump{Voice::Pad, "padpump", 0.65f, 1, true, 0, true};
 const Inst kArp{Voice::Pluck, "arp", 0.3f, 1, false, 90};
 const Inst kRiser{Voice::Riser, "riser", 0.8f, 0, true};
 const Inst kScratchA{Voice::Scratch, "scratch_a", 1.0f, 0, false};
@@ -93,7 +94,8 @@ void ComposeTwinCircuit(ChartBuilder& b, DemoSong& song) {
   for (int m = kIntro; m < kMeasures; ++m) {
     const int64_t t = b.At(m);
     const int64_t len = m == kEnd ? 2 * 192 : 192;
-    b.Bgm(t, c.Snd(kPad, chordAt(m).pad, t, len));
+    const bool pump = m >= kChorus && m < kEnd;
+    b.Bgm(t, c.Snd(pump ? kPadPump : kPad, chordAt(m).pad, t, len));
   }
   auto hats = [&](int m) {
     c.BgmHits(kHat, m, "x.x.x.x.x.x.x.x.");

@@ -49,6 +49,9 @@ void WriteSong(const std::string& songs, double bpm, const std::vector<double>& 
   compose(b, song);
   const std::string dir = songs + "/" + song.folder;
   std::error_code ec;
+  // The folder is wholly generated: start it afresh, so that no sound of
+  // an earlier composition stays behind.
+  fs::remove_all(dir, ec);
   fs::create_directories(dir, ec);
   if (!WriteText(dir + "/" + song.file, b.Write(song.header)))
     std::fprintf(stderr, "demo songs: cannot write %s/%s\n", dir.c_str(), song.file.c_str());

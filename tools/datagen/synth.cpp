@@ -471,7 +471,12 @@ Audio Pad(const SoundSpec& s) {
       xr += r[2 * k].Next(f * Cents(9)) + r[2 * k + 1].Next(f * Cents(-4));
     }
     const double norm = 0.5 / std::max<size_t>(1, nv);
-    const double env = Adsr(t, gate, 0.14, 0.8, 0.85, rel);
+    double env = Adsr(t, gate, 0.14, 0.8, 0.85, rel);
+    if (s.beatMs > 0) {
+      const double beat = s.beatMs / 1000.0;
+      const double u = std::fmod(t, beat) / beat;
+      env *= 0.3 + 0.7 * std::pow(std::min(1.0, u / 0.55), 0.8);
+    }
     a.data[i] = static_cast<float>((fl.Run(xl * norm) + fr.Run(xr * norm)) * 0.6 * env);
   }
   Finish(a, 0.75f * s.gain);

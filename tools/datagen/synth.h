@@ -23,6 +23,8 @@ struct SoundSpec {
   int ms = 0;
   float gain = 1.0f;
   int variant = 0;
+  // When set, a pad ducks on every beat of this length, under the kick.
+  int beatMs = 0;
 };
 
 struct Audio {
