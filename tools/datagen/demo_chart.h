@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/datagen/synth.h"
+#include "tools/datagen/demo_synth.h"
 
 namespace kvt::datagen {
 

@@ -1,4 +1,4 @@
-#include "tools/datagen/synth.h"
+#include "tools/datagen/demo_synth.h"
 
 #include <algorithm>
 #include <cmath>
