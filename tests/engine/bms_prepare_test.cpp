@@ -186,6 +186,10 @@ TEST_F(BmsTest, KeySoundTableKeepsTheFirstEntries) {
 }
 
 TEST_F(BmsTest, PreviewMakesNoKeySoundChangesAndKeepsCaches) {
+  // Sounds are not loaded while reading: with the real loader a #WAV line
+  // would itself put its path into the slot, and this is about the
+  // preparation's release.
+  settings.WAVLoadmode = 1;
   options.PreviewLoad = true;
   chartsounds.WavLoadedPath[3] = "/old/a.wav";
   bgpictures.BmpLoadedPath[4] = "/old/b.bmp";
