@@ -119,8 +119,11 @@ std::string WavProblem(const std::string& path) {
   const WaveFormat f = ReadWaveHeader(path);
   if (f.FormatTag != 1 || f.SamplesPerSec != 44100 || f.BitsPerSample != 16) return "not 44.1 kHz 16-bit PCM";
   if (f.Channels != 1 && f.Channels != 2) return "neither mono nor stereo";
-  const auto size = fs::file_size(path);
-  if (soundfiles.SoundDataSize <= 0 || static_cast<uintmax_t>(soundfiles.SoundDataSize) + 44 != size)
+  // The reader cuts a short data chunk to what is there; a file written
+  // in full holds exactly what its header says.
+  const std::string bytes = test::ReadFile(path);
+  if (soundfiles.SoundDataSize <= 0 || bytes.size() < 44 || U32(bytes, 40) != static_cast<uint32_t>(soundfiles.SoundDataSize) ||
+      static_cast<size_t>(soundfiles.SoundDataSize) + 44 != bytes.size())
     return "data chunk does not hold the samples";
   return "";
 }
