@@ -21,40 +21,14 @@
 #include "engine/play_state.h"
 #include "engine/play_step.h"
 #include "platform/clock.h"
+#include "bench/bench_charts.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 double Us(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); }
 
-std::string Hex2(int v) {
-  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  return std::string{digits[(v / 36) % 36], digits[v % 36]};
-}
-
-std::string Measure(int m, int ch) {
-  char b[16];
-  std::snprintf(b, sizeof b, "#%03d%02d:", m, ch);
-  return b;
-}
-
-// The chart-load benchmark's generated chart: 333 measures of dense lines
-// on every lane of both sides and a few background channels.
-std::string GeneratedChart() {
-  std::string t = "#TITLE Generated\r\n#ARTIST bench\r\n#BPM 180\r\n#PLAYER 3\r\n";
-  for (int i = 1; i < 256; ++i) t += "#WAV" + Hex2(i) + " s" + std::to_string(i) + ".ogg\r\n";
-  const int channels[] = {1, 11, 12, 13, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 28, 29, 4};
-  int v = 1;
-  for (int m = 0; m < 333; ++m) {
-    if (m % 50 == 0) t += Measure(m, 3) + "B4\r\n";
-    for (int ch : channels) {
-      t += Measure(m, ch);
-      for (int k = 0; k < 16; ++k) t += (k % 3 == 0) ? "00" : Hex2(v++ % 255 + 1);
-      t += "\r\n";
-    }
-  }
-  return t;
-}
+using kvt::bench::GeneratedChart;
 
 struct Stats {
   double total = 0, worst = 0;
