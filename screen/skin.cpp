@@ -15,6 +15,8 @@
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "engine/common/numbers.h"
+#include "media/display.h"
+#include "media/pictures.h"
 #include "platform/text.h"
 
 namespace kvt {
@@ -24,9 +26,26 @@ SkinPictureLoader LoadSkinPicture = LoadSkinPictureFile;
 
 namespace {
 
-// The display layer's parts of a load (filled in once surfaces exist).
-void SetSkinColorKey(Surface&, uint32_t) {}
-void ApplySkinBgaArea() {}
+void SetSkinColorKey(Surface& pic, uint32_t key) { pic.SetColorKey(key, key); }
+
+// The BGA area of the play-field count; the surface is made anew only when
+// the size changes, so a skin of the same size keeps the picture.
+void ApplySkinBgaArea() {
+  int fields = chart.PlayFields == 2 ? 2 : 1;
+  const SkinArea& a = skin.BgaAreas[fields - 1];
+  DisplayState& d = display;
+  if (d.BgaSurface && a.w == skin.BgaArea.w && a.h == skin.BgaArea.h) {
+    skin.BgaArea.x = a.x;
+    skin.BgaArea.y = a.y;
+    return;
+  }
+  skin.BgaArea = a;
+  d.BgaSurface.reset();
+  d.BgaSurface = CreateOffscreenSurface(a.w, a.h);
+  if (!d.BgaSurface) DebugLog("Error : can't create BGA surface : " + std::to_string(DDERR_INVALIDPARAMS), 0);
+  d.BgaRect = Rect{0, 0, a.w, a.h};
+  if (d.BgaSurface) d.BgaSurface->BltColorFill(&d.BgaRect, 0);
+}
 
 // ---- text helpers (ASCII; the keyword and field parts of a line are ASCII)
 
@@ -652,7 +671,12 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-SurfacePtr LoadSkinPictureFile(const std::string&) { return nullptr; }
+SurfacePtr LoadSkinPictureFile(const std::string& path) {
+  SurfacePtr surface;
+  Rect size;
+  LoadBitmapAuto(path, surface, size);
+  return surface;
+}
 
 SkinRect ParseSkinRect(const std::string& line) { return RectFields(SkinLine(line).fields); }
 

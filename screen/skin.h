@@ -53,6 +53,9 @@ struct SkinArea {
   bool operator==(const SkinArea&) const = default;
 };
 
+// The BGA area in use.
+using BgaAreaRec = SkinArea;
+
 // Grades index the judgement tables: 4 PERFECT, 3 GREAT, 2 GOOD, 1 BAD, 0 POOR.
 constexpr int SKIN_OPTIONS = 41;
 
@@ -102,6 +105,9 @@ struct SkinTables {
   int16_t JudgeLineY = 480;
 
   Rect ScreenRect{0, 0, 640, 480};
+  // The BGA area in use (BgaAreas of the play-field count after a load);
+  // zero until the start-up sets the default area.
+  BgaAreaRec BgaArea;
   // How many system-font characters fit into the title area.
   int32_t TitleScrollChars = 0;
 };

@@ -77,6 +77,4 @@ std::string OrdinalSuffix(int16_t n) {
 
 std::string GetMemoryStatusText() { return std::string(); }
 
-void SetMainCaption(const std::string&) {}
-
 }  // namespace kvt
