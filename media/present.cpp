@@ -138,4 +138,7 @@ bool RestoreSurfaces() {
   return true;
 }
 
+// Without the transitions nothing is copied.
+void SaveScreenForTransition() {}
+
 }  // namespace kvt

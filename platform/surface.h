@@ -16,8 +16,6 @@ using SurfacePtr = std::shared_ptr<Surface>;
 struct Rect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
-<<<<<<< HEAD
-=======
 
 // Result codes of the surface and display calls (0 is success).
 constexpr int32_t DD_OK = 0;
@@ -148,5 +146,4 @@ class Surface {
 // dst may be the same surface; a size outside either surface is cut to it.
 void CopyThroughGreyDIB(Surface* src, int32_t width, int32_t height, Surface* dst);
 
->>>>>>> display
 }  // namespace kvt
