@@ -44,4 +44,25 @@ struct ReadOptions {
 
 extern ReadOptions options;
 
+// The main window's normal-state position and size (twips) and its window
+// state (0 normal, 1 minimised, 2 maximised), as the main window hands them
+// over at exit; written to the settings file, never read back.
+struct MainFormPlacement {
+  float Left = 0, Top = 0, Width = 0, Height = 0;
+  int32_t WindowState = 0;
+};
+extern MainFormPlacement mainFormPlacement;
+
+// AppPath/_kvtfiles/kvt_conf.ini
+std::string SettingsFilePath();
+// A value of the settings file, decoded to UTF-8 (values written by the
+// old program are CP932); up to 127 bytes of it, cut at its first NUL; the
+// default when the file, section or key is missing.
+std::string GetIniString(const std::string& file, const std::string& section, const std::string& key,
+                         const std::string& def);
+// Reads every option from the settings file (fixed defaults without one).
+void LoadSettings();
+// Writes every option to the settings file, keeping whatever else it holds.
+void SaveSettings();
+
 }  // namespace kvt
