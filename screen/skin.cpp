@@ -17,6 +17,7 @@
 #include "engine/common/numbers.h"
 #include "media/display.h"
 #include "media/pictures.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace kvt {
@@ -74,12 +75,6 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     out.push_back(s.substr(start, p - start));
     start = p + 1;
   }
-}
-
-// Characters from the 1-based position n on (count of them, or to the end).
-std::string Mid(const std::string& s, size_t n, size_t count = std::string::npos) {
-  if (n < 1 || n > s.size()) return std::string();
-  return s.substr(n - 1, count);
 }
 
 const std::string& Field(const std::vector<std::string>& f, size_t i) {
@@ -327,8 +322,9 @@ std::string SkinPicturePath(const std::string& field) {
   std::string name = Trim(field);
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty()) return name;
-  if (name.find(':') != std::string::npos || name[0] == '/') return name;
-  return AppPath + "/_kvtfiles/" + name;
+  if (name.find(':') == std::string::npos && name[0] != '/') name = AppPath + "/_kvtfiles/" + name;
+  std::string found = ResolvePath(name);
+  return found.empty() ? name : found;
 }
 
 void ClipLine(SkinTables& s, const SkinLine& L) {
@@ -469,7 +465,7 @@ void SetArea(const std::vector<std::string>& f, SkinArea& a) {
 
 // Handles one cleaned line; false when its keyword is not a skin keyword.
 bool SkinLineStep(SkinTables& s, const std::string& text) {
-  std::string kw = Upper(text.substr(0, 4));
+  std::string kw = Upper(Left(text, 4));
   SkinLine L(text);
   if (kw == "#BAC") {
     PictureLine(s, L, true);
@@ -494,8 +490,8 @@ bool SkinLineStep(SkinTables& s, const std::string& text) {
     if (L.hasName && L.name == "#PLAYPOS") s.PlayTimePos = RectFields(L.fields);
     else if (L.hasName && L.name == "#PLAY_FULLPOS") s.PlayLengthPos = RectFields(L.fields);
   } else if (kw == "#KEY") {
-    std::string head = text.substr(0, 6);
-    bool right = text.size() >= 8 && text[7] == 'R';
+    std::string head = Left(text, 6);
+    bool right = Mid(text, 8, 1) == "R";
     if (head == "#KEY1P") s.KeyRects[right ? 1 : 0] = RectFields(L.fields);
     else if (head == "#KEY2P") s.KeyRects[right ? 3 : 2] = RectFields(L.fields);
   } else if (kw == "#BLI") {
