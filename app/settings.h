@@ -20,6 +20,8 @@ struct Settings {
   float HiSpeed = 0.0f, RealHiSpeed = 0.0f;
   std::string MyName, FontName, brd;
   std::string SkinMapFile[3];
+  int32_t SkinMapIndex[3] = {0, 0, 0};  // skin list entries of the play styles
+  int32_t SkinIndex = 0;                // skin list entry in use
   int32_t PreviewDelay = 500;  // interval of the preview-delay timer
   bool RandomSpeed = false;    // derived: HiSpeed 0 means random hi-speed
 };
@@ -41,5 +43,26 @@ struct ReadOptions {
 };
 
 extern ReadOptions options;
+
+// The main window's normal-state position and size (twips) and its window
+// state (0 normal, 1 minimised, 2 maximised), as the main window hands them
+// over at exit; written to the settings file, never read back.
+struct MainFormPlacement {
+  float Left = 0, Top = 0, Width = 0, Height = 0;
+  int32_t WindowState = 0;
+};
+extern MainFormPlacement mainFormPlacement;
+
+// AppPath/_kvtfiles/kvt_conf.ini
+std::string SettingsFilePath();
+// A value of the settings file, decoded to UTF-8 (values written by the
+// old program are CP932); up to 127 bytes of it, cut at its first NUL; the
+// default when the file, section or key is missing.
+std::string GetIniString(const std::string& file, const std::string& section, const std::string& key,
+                         const std::string& def);
+// Reads every option from the settings file (fixed defaults without one).
+void LoadSettings();
+// Writes every option to the settings file, keeping whatever else it holds.
+void SaveSettings();
 
 }  // namespace kvt

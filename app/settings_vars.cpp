@@ -3,4 +3,5 @@
 namespace kvt {
 Settings settings;
 ReadOptions options;
+MainFormPlacement mainFormPlacement;
 }  // namespace kvt

@@ -23,5 +23,7 @@ extern PresentState present;
 void PresentFrame(bool noVSync, bool noOverlay);
 // True when the caller may draw this frame; false while the display is lost.
 bool RestoreSurfaces();
+// Copies the back buffer into the saved screen the transitions open from.
+void SaveScreenForTransition();
 
 }  // namespace kvt

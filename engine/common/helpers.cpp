@@ -1,13 +1,16 @@
 #include "engine/common/helpers.h"
 
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 
-#include <cctype>
+#include <cstdio>
+
+#include "engine/common/numfmt.h"
 
 namespace kvt {
 
 bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -26,7 +29,8 @@ std::string GetUpperExtension(const std::string& path) {
   std::string name = GetFileName(path);
   size_t d = name.rfind('.');
   std::string ext = d == std::string::npos ? name : name.substr(d + 1);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return ext;
 }
 
@@ -36,34 +40,43 @@ std::string AddBackslash(const std::string& path) {
 }
 
 void MakeFolderPath(const std::string& path) {
-  std::string built;
+  if (path.find('\0') != std::string::npos) return;
+  std::string built = !path.empty() && path[0] == '/' ? "/" : "";
   size_t i = 0;
-  if (!path.empty() && path[0] == '/') {
-    built = "";
-    i = 1;
-  }
-  while (i <= path.size()) {
+  while (i < path.size()) {
     size_t e = path.find('/', i);
     if (e == std::string::npos) e = path.size();
-    std::string seg = path.substr(i, e - i);
-    if (!seg.empty()) {
-      built += "/" + seg;
-      if (built.size() > 1 && path[0] != '/' && built[0] == '/') built.erase(0, 1);
+    if (e > i) {
+      if (!built.empty() && built.back() != '/') built += '/';
+      built.append(path, i, e - i);
       struct stat st {};
       if (::stat(built.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) ::mkdir(built.c_str(), 0755);
-      if (path[0] != '/') built = built;  // relative paths stay relative
     }
     i = e + 1;
   }
 }
 
+namespace {
+FolderChooser& chooser() {
+  static FolderChooser c;
+  return c;
+}
+}  // namespace
+
+void SetFolderChooser(FolderChooser c) { chooser() = std::move(c); }
+
+std::string BrowseFolder(intptr_t ownerWindow, const std::string& title) {
+  if (!chooser()) return std::string();
+  std::string chosen = chooser()(ownerWindow, title.empty() ? std::string("フォルダの選択") : title);
+  size_t nul = chosen.find('\0');
+  if (nul != std::string::npos) chosen.resize(nul);
+  if (chosen.empty()) return chosen;
+  return AddBackslash(chosen);
+}
+
 std::string FormatMinSec(int32_t ms) {
   int32_t m = ms / 60000, s = (ms % 60000) / 1000;
-  std::string ms_ = std::to_string(m);
-  if (ms_.size() < 2) ms_ = std::string(2 - ms_.size(), '0') + ms_;
-  std::string ss = std::to_string(s);
-  if (ss.size() < 2) ss = std::string(2 - ss.size(), '0') + ss;
-  return ms_ + ":" + ss;
+  return Format(m, "00") + ":" + Format(s, "00");
 }
 
 std::string OrdinalSuffix(int16_t n) {
@@ -75,6 +88,27 @@ std::string OrdinalSuffix(int16_t n) {
   }
 }
 
-std::string GetMemoryStatusText() { return std::string(); }
+std::string GetMemoryStatusText() {
+  // MemAvailable is what a new program could still get; older kernels lack
+  // it and then sysinfo's free memory stands in.
+  double availKb = -1, totalKb = -1;
+  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      unsigned long long v = 0;
+      if (std::sscanf(line, "MemTotal: %llu kB", &v) == 1) totalKb = static_cast<double>(v);
+      if (std::sscanf(line, "MemAvailable: %llu kB", &v) == 1) availKb = static_cast<double>(v);
+    }
+    std::fclose(f);
+  }
+  if (availKb < 0 || totalKb < 0) {
+    struct sysinfo si {};
+    if (::sysinfo(&si) != 0) return std::string();
+    double unit = si.mem_unit ? si.mem_unit : 1;
+    if (availKb < 0) availKb = static_cast<double>(si.freeram) * unit / 1024.0;
+    if (totalKb < 0) totalKb = static_cast<double>(si.totalram) * unit / 1024.0;
+  }
+  return Format(availKb, "#.0") + " / " + Format(totalKb, "#.0");
+}
 
 }  // namespace kvt

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "app/start.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 namespace kvt {
 
@@ -16,12 +18,22 @@ std::string& logPathOverride() {
   return p;
 }
 
+// Lines come from one thread as a rule, but a helper thread (network I/O)
+// may log too; each line is written whole.
+std::mutex& logMutex() {
+  static std::mutex m;
+  return m;
+}
+
 std::string trimBlanks(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return std::string();
   size_t e = s.find_last_not_of(' ');
   return s.substr(b, e - b + 1);
 }
+
+// A runaway caller cannot make lines of gigabytes.
+constexpr int64_t kMaxIndent = 10000;
 }  // namespace
 
 std::string DebugLogPath() {
@@ -31,13 +43,13 @@ std::string DebugLogPath() {
 void SetDebugLogPath(const std::string& path) { logPathOverride() = path; }
 
 void DebugLog(const std::string& message, int32_t indentChange) {
-  std::string line;
   std::time_t t = std::time(nullptr);
   std::tm tmv{};
   localtime_r(&t, &tmv);
-  char stamp[16];
+  char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d> ", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
-  line = stamp;
+  std::lock_guard<std::mutex> lock(logMutex());
+  std::string line = stamp;
   line.append(static_cast<size_t>(logstate.LogIndent) * 4, ' ');
   // Only a truly empty message reads "Ready."; blanks alone trim to nothing.
   line += message.empty() ? std::string("Ready.") : trimBlanks(message);
@@ -47,13 +59,26 @@ void DebugLog(const std::string& message, int32_t indentChange) {
     std::fclose(f);
   }
   int64_t ni = static_cast<int64_t>(logstate.LogIndent) + indentChange;
-  logstate.LogIndent = ni < 0 ? 0 : static_cast<int32_t>(ni > 1000 ? 1000 : ni);
+  logstate.LogIndent = static_cast<int32_t>(ni < 0 ? 0 : ni > kMaxIndent ? kMaxIndent : ni);
 }
 
 void ShowMessage(const std::string& text) {
   logstate.MessageText = text;
   logstate.MessageTime = static_cast<int32_t>(timeGetTime());
   logstate.MessageVisible = true;
+}
+
+std::string StepMessage(uint32_t now) {
+  if (!logstate.MessageVisible) return std::string();
+  std::string shown = logstate.MessageText;
+  // Differences of the 32-bit clock, so that its wrap does no harm.
+  int32_t elapsed = static_cast<int32_t>(now - static_cast<uint32_t>(logstate.MessageTime));
+  if (elapsed > 1000) {
+    int32_t n = (elapsed - 1000) / 100;
+    if (n != 0) logstate.MessageText = Mid(logstate.MessageText, n);
+    if (logstate.MessageText.empty()) logstate.MessageVisible = false;
+  }
+  return shown;
 }
 
 }  // namespace kvt
