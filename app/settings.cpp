@@ -77,7 +77,7 @@ bool toByte(const std::string& s, uint8_t& out) {
 }
 bool toSingle(const std::string& s, float& out) {
   double v;
-  if (!ParseStrictNumber(s, v) || std::fabs(v) > FLT_MAX) return false;
+  if (!ParseStrictNumber(s, v, true) || std::fabs(v) > FLT_MAX) return false;
   out = static_cast<float>(v);
   return true;
 }

@@ -4,7 +4,6 @@
 #include <sys/sysinfo.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "engine/common/numfmt.h"
 

@@ -67,14 +67,25 @@ size_t numberPrefix(std::string_view s, int& digits) {
   return i;
 }
 
-bool convert(std::string_view s, double& out) {
+// Length of an exponent part ("E+07") at the start of s, or 0.
+size_t exponentPart(std::string_view s) {
+  if (s.empty() || (s[0] != 'e' && s[0] != 'E')) return 0;
+  size_t i = 1;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
+  size_t digitsAt = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') i++;
+  return i > digitsAt ? i : 0;
+}
+
+bool convert(std::string_view s, double& out, bool exponent = false) {
   bool neg = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
     neg = s[0] == '-';
     s.remove_prefix(1);
   }
   double v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v,
+                           exponent ? std::chars_format::general : std::chars_format::fixed);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
   out = neg ? -v : v;
   return true;
@@ -137,14 +148,21 @@ std::string FloatText(float value) { return shortText(static_cast<double>(value)
 std::string DoubleText(double value) { return shortText(value, 15); }
 std::string BoolText(bool value) { return value ? "True" : "False"; }
 
-bool ParseStrictNumber(std::string_view text, double& out) {
+bool ParseStrictNumber(std::string_view text, double& out, bool allowExponent) {
   size_t b = text.find_first_not_of(' ');
   if (b == std::string_view::npos) return false;
   text = text.substr(b, text.find_last_not_of(' ') - b + 1);
   int digits;
-  if (numberPrefix(text, digits) != text.size() || digits == 0) return false;
+  size_t n = numberPrefix(text, digits);
+  bool exponent = false;
+  if (allowExponent && digits > 0 && n < text.size()) {
+    size_t e = exponentPart(text.substr(n));
+    exponent = e > 0;
+    n += e;
+  }
+  if (n != text.size() || digits == 0) return false;
   double v;
-  if (!convert(text, v)) return false;
+  if (!convert(text, v, exponent) || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

@@ -28,8 +28,10 @@ std::string BoolText(bool value);
 
 // A strict number: the text, blanks (spaces) at both ends removed, is
 // wholly an optional sign, decimal digits and at most one point, with at
-// least one digit (no exponent, no hex). False, and out untouched, else.
-bool ParseStrictNumber(std::string_view text, double& out);
+// least one digit (no hex). False, and out untouched, else. With
+// allowExponent a power of ten may follow ("1.5E+07", "1e-5"), as in the
+// text FloatText writes for very large and very small values.
+bool ParseStrictNumber(std::string_view text, double& out, bool allowExponent = false);
 // A lenient number: leading blanks skipped, then the longest prefix of that
 // form; 0 when there is none.
 double LenientNumber(std::string_view text);

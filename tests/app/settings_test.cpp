@@ -241,6 +241,11 @@ TEST_F(SettingsFixture, EdgeCasesOfAnExistingFile) {
          EXPECT_TRUE(settings.ScratchSide[0]);
          EXPECT_FALSE(settings.ScratchSide[1]);  // "True" is no number: unchanged
        }},
+      {"speeds written in exponent form read back", "[Setting]\r\nHiSpeed=1.5E+07\r\nRealHiSpeed=1E-05\r\n", nullptr,
+       [] {
+         EXPECT_EQ(settings.HiSpeed, 1.5e7f);
+         EXPECT_EQ(settings.RealHiSpeed, 1e-5f);
+       }},
       {"preview delay outside a timer's range", "[Setting]\r\nPreviewDelay=70000\r\n", nullptr,
        [] { EXPECT_EQ(settings.PreviewDelay, 500); }},
       {"a name the old program wrote in CP932", "[NetSetting]\r\nMyName=\x83\x65\x83\x58\x83\x67\r\n", nullptr,

@@ -95,4 +95,20 @@ TEST(NumberParsing, StrictAndLenient) {
     EXPECT_EQ(v, c.strictOk ? c.strict : -99) << c.text;
     EXPECT_EQ(LenientNumber(c.text), c.lenient) << c.text;
   }
+  // The exponent form FloatText writes reads back where it is allowed.
+  struct Exp {
+    const char* text;
+    bool ok;
+    double v;
+  };
+  const Exp exps[] = {{"1.5E+07", true, 1.5e7}, {"1E-05", true, 1e-5}, {" -2e3 ", true, -2000},
+                      {"2", true, 2},          {"E5", false, 0},      {"1E", false, 0},
+                      {"1E+", false, 0},       {"1e999", false, 0},   {"1.5E+07x", false, 0}};
+  for (const Exp& e : exps) {
+    double v = 0;
+    EXPECT_EQ(ParseStrictNumber(e.text, v, true), e.ok) << e.text;
+    if (e.ok) {
+      EXPECT_DOUBLE_EQ(v, e.v) << e.text;
+    }
+  }
 }
