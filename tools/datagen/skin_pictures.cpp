@@ -20,7 +20,6 @@ constexpr double kPi = 3.14159265358979;
 // Screen layout shared with the skin files.
 constexpr int kJudgeY = 376;      // notes meet the judge line here
 constexpr int kFieldW = 200;      // lane field with its frame
-constexpr int kKeyPanelY = 380;   // key panel under the judge line
 constexpr int kKeyPanelH = 48;
 constexpr int kScratchW = 40, kWhiteW = 24, kBlueW = 20;
 
@@ -435,7 +434,7 @@ Image HudSheet() {
 // ---- backgrounds and layers
 
 // Screen layout of the one- and two-field skins (default.brd, kvt_scr.brd).
-constexpr int kField1X = 12, kField2X = 428;
+constexpr int kField1X = 12;
 constexpr int kBga1X = 218, kBga1Y = 16, kBga1 = 256;  // one field
 constexpr int kBga2X = 226, kBga2Y = 20, kBga2 = 188;  // two fields
 constexpr int kCountY = 292, kCountStep = 13;
