@@ -85,6 +85,16 @@ TTF_Font* openFont(const Font& f) {
 
 }  // namespace
 
+bool Surface::TextExtent(const std::string& utf8, int32_t* width, int32_t* height) const {
+  int w = 0, h = 0;
+  TTF_Font* font = openFont(font_);
+  bool ok = font && TTF_SizeUTF8(font, utf8.c_str(), &w, &h) == 0;
+  if (!ok) w = h = 0;
+  if (width) *width = w;
+  if (height) *height = h;
+  return ok;
+}
+
 int32_t Surface::DrawText(int32_t x, int32_t y, const std::string& utf8, bool) {
   if (utf8.empty()) return DD_OK;
   TTF_Font* font = openFont(font_);
