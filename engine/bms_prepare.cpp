@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,6 +40,13 @@ std::string SingleText(double v) {
     if (!mant.empty() && mant.back() == '.') mant.pop_back();
   }
   return mant + exp;
+}
+
+// iround without a library call where the value is in range (adding
+// 1.5 x 2^52 leaves the integer part, rounded half to even).
+inline int32_t FastIround(double x) {
+  if (std::fabs(x) < 2147483647.0) return static_cast<int32_t>((x + 6755399441055744.0) - 6755399441055744.0);
+  return iround(x);
 }
 
 int32_t SaturatedInt32(int64_t v) {
@@ -108,7 +118,7 @@ void PlaceObjects() {
   // whole (their lengths are never stored), so positions keep rising there.
   std::array<int32_t, MAX_MEASURE + 2> start{};
   for (int m = 0; m <= MAX_MEASURE; ++m)
-    start[m + 1] = iround(static_cast<double>(start[m]) + 192.0 * static_cast<double>(c.MeasureLength[m]));
+    start[m + 1] = FastIround(static_cast<double>(start[m]) + 192.0 * static_cast<double>(c.MeasureLength[m]));
 
   int32_t lastPos[19], prevPos[19], prevVal[19];
   for (int i = 0; i < 19; ++i) lastPos[i] = -1, prevPos[i] = 0, prevVal[i] = 0;
@@ -118,7 +128,7 @@ void PlaceObjects() {
     ObjRec& o = c.ObjList[i];
     int32_t m = o.Measure;
     if (m >= 0 && m <= MAX_MEASURE) {
-      o.Position = iround(static_cast<double>(start[m]) +
+      o.Position = FastIround(static_cast<double>(start[m]) +
                           static_cast<double>(o.PosInMeasure) * static_cast<double>(c.MeasureLength[m]));
     } else if (m > MAX_MEASURE) {
       o.Position = SaturatedInt32(static_cast<int64_t>(start[MAX_MEASURE + 1]) +
@@ -166,6 +176,36 @@ void ReleaseOtherCharts() {
   }
 }
 
+// The first k >= i with pos[k] >= p (one is known to exist).
+inline int32_t ScanUpToNotBelow(const int32_t* pos, int32_t i, int32_t p) {
+#if defined(__SSE2__)
+  const __m128i pv = _mm_set1_epi32(p);
+  for (;; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + i));
+    int below = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(v, pv)));
+    if (below != 0xF) return i + __builtin_ctz(~below & 0xF);
+  }
+#else
+  while (pos[i] < p) ++i;
+  return i;
+#endif
+}
+
+// The last k <= j with pos[k] <= p (one is known to exist).
+inline int32_t ScanDownToNotAbove(const int32_t* pos, int32_t j, int32_t p) {
+#if defined(__SSE2__)
+  const __m128i pv = _mm_set1_epi32(p);
+  for (;; j -= 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + j - 3));
+    int above = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, pv)));
+    if (above != 0xF) return j - 3 + (31 - __builtin_clz(~above & 0xF));
+  }
+#else
+  while (pos[j] > p) --j;
+  return j;
+#endif
+}
+
 }  // namespace
 
 void InitJudgeWindowTable() {
@@ -181,8 +221,24 @@ void SortObjects() {
   ChartData& c = chart;
   int32_t count = static_cast<int32_t>(std::min(static_cast<size_t>(c.ObjCount > 0 ? c.ObjCount : 0), c.ObjList.size()));
   if (count < 2) return;
-  ObjRec* a = c.ObjList.data();
+  // The steps run on positions and record indices, making exactly the swaps
+  // the records would see at a fraction of the memory traffic; the records
+  // are then moved once.
+  // Positions and record indices in two arrays; the scans read positions
+  // only, four at a time where the processor allows. A scan always meets
+  // its stopper inside the range, so the guard slots at both ends are read
+  // at most, never taken.
+  constexpr int32_t kGuard = 4;
+  static thread_local std::vector<int32_t> posBuf, idxBuf;
   static thread_local std::vector<std::pair<int32_t, int32_t>> stack;
+  posBuf.assign(static_cast<size_t>(count) + 2 * kGuard, 0);
+  idxBuf.resize(static_cast<size_t>(count));
+  int32_t* pos = posBuf.data() + kGuard;
+  int32_t* idx = idxBuf.data();
+  for (int32_t k = 0; k < count; ++k) {
+    pos[k] = c.ObjList[k].Position;
+    idx[k] = k;
+  }
   stack.clear();
   stack.reserve(static_cast<size_t>(count) + 1);
   stack.emplace_back(0, count - 1);
@@ -190,8 +246,9 @@ void SortObjects() {
     auto [L, R] = stack.back();
     stack.pop_back();
     if (L >= R) continue;
-    int32_t mid = L + (R - L) / 2;
-    int32_t p = a[mid].Position, lo = a[L].Position, hi = a[R].Position;
+    int32_t mid = L + (R - L) / 2;  // (L + R) div 2 without overflow
+    // Median of three values; the list itself is not touched.
+    int32_t p = pos[mid], lo = pos[L], hi = pos[R];
     if (p < lo) std::swap(p, lo);
     if (p > hi) {
       std::swap(p, hi);
@@ -199,16 +256,19 @@ void SortObjects() {
     }
     int32_t i = L - 1, j = R + 1;
     for (;;) {
-      do ++i;
-      while (a[i].Position < p);
-      do --j;
-      while (a[j].Position > p);
+      i = ScanUpToNotBelow(pos, i + 1, p);
+      j = ScanDownToNotAbove(pos, j - 1, p);
       if (i >= j) break;
-      std::swap(a[i], a[j]);
+      std::swap(pos[i], pos[j]);
+      std::swap(idx[i], idx[j]);
     }
     stack.emplace_back(j + 1, R);
     stack.emplace_back(L, i - 1);
   }
+  static thread_local std::vector<ObjRec> sorted;
+  sorted.resize(static_cast<size_t>(count));
+  for (int32_t k = 0; k < count; ++k) sorted[k] = c.ObjList[idx[k]];
+  std::copy(sorted.begin(), sorted.end(), c.ObjList.begin());
 }
 
 int32_t GetBMSLength() {
