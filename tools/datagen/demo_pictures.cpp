@@ -30,19 +30,19 @@ Rgb ToRgb(Col c) {
 Col FromRgb(Rgb c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0}; }
 
 // Adds light to a pixel.
-void Add(Image& img, int x, int y, Col c, double a) {
+void Add(RgbImage& img, int x, int y, Col c, double a) {
   if (!img.In(x, y) || a <= 0) return;
   Col o = FromRgb(img.At(x, y));
   img.At(x, y) = ToRgb({o.r + c.r * a, o.g + c.g * a, o.b + c.b * a});
 }
 
-void Blend(Image& img, int x, int y, Col c, double a) {
+void Blend(RgbImage& img, int x, int y, Col c, double a) {
   if (!img.In(x, y) || a <= 0) return;
   img.At(x, y) = ToRgb(Mix(FromRgb(img.At(x, y)), c, a));
 }
 
 // An anti-aliased glowing line: a bright core and a soft halo.
-void GlowLine(Image& img, double x0, double y0, double x1, double y1, Col c, double width, double glow) {
+void GlowLine(RgbImage& img, double x0, double y0, double x1, double y1, Col c, double width, double glow) {
   const int minx = static_cast<int>(std::floor(std::min(x0, x1) - width - glow - 1));
   const int maxx = static_cast<int>(std::ceil(std::max(x0, x1) + width + glow + 1));
   const int miny = static_cast<int>(std::floor(std::min(y0, y1) - width - glow - 1));
@@ -64,7 +64,7 @@ void GlowLine(Image& img, double x0, double y0, double x1, double y1, Col c, dou
   }
 }
 
-void Disc(Image& img, double cx, double cy, double r, Col c, double a = 1.0) {
+void Disc(RgbImage& img, double cx, double cy, double r, Col c, double a = 1.0) {
   for (int y = static_cast<int>(cy - r - 1); y <= static_cast<int>(cy + r + 1); ++y) {
     for (int x = static_cast<int>(cx - r - 1); x <= static_cast<int>(cx + r + 1); ++x) {
       const double d = std::hypot(x - cx, y - cy);
@@ -73,7 +73,7 @@ void Disc(Image& img, double cx, double cy, double r, Col c, double a = 1.0) {
   }
 }
 
-void Rect(Image& img, int x0, int y0, int x1, int y1, Col c, double a = 1.0) {
+void Rect(RgbImage& img, int x0, int y0, int x1, int y1, Col c, double a = 1.0) {
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) Blend(img, x, y, c, a);
 }
@@ -116,7 +116,7 @@ const uint8_t* Glyph(char ch) {
 int TextWidth(const std::string& s, int scale) { return static_cast<int>(s.size()) * 6 * scale - scale; }
 
 // Text with a dark drop shadow, so that it reads on any background.
-void Text(Image& img, const std::string& s, int x, int y, int scale, Col c, bool shadow = true) {
+void Text(RgbImage& img, const std::string& s, int x, int y, int scale, Col c, bool shadow = true) {
   for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
     const int off = pass == 0 ? std::max(1, scale / 2) : 0;
     const Col col = pass == 0 ? Col{0.05, 0.02, 0.08} : c;
@@ -131,7 +131,7 @@ void Text(Image& img, const std::string& s, int x, int y, int scale, Col c, bool
   }
 }
 
-void CenteredText(Image& img, const std::string& s, int y, int scale, Col c) {
+void CenteredText(RgbImage& img, const std::string& s, int y, int scale, Col c) {
   Text(img, s, (img.w - TextWidth(s, scale)) / 2, y, scale, c);
 }
 
@@ -153,7 +153,7 @@ Palette PaletteOf(Theme t) {
 
 // The horizon scene: a sky, a striped sun, mountains and a perspective
 // grid that moves toward the viewer by phase (0..1, one grid row).
-void DrawScene(Image& img, Theme theme, double phase) {
+void DrawScene(RgbImage& img, Theme theme, double phase) {
   const Palette p = PaletteOf(theme);
   const int w = img.w, h = img.h;
   const double horizon = h * 0.58;
@@ -212,14 +212,14 @@ void DrawScene(Image& img, Theme theme, double phase) {
 
 }  // namespace
 
-Image DrawGrid(Theme theme, int frame, int frames) {
-  Image img(256, 256);
+RgbImage DrawGrid(Theme theme, int frame, int frames) {
+  RgbImage img(256, 256);
   DrawScene(img, theme, frames > 0 ? static_cast<double>(frame) / frames : 0.0);
   return img;
 }
 
-Image DrawStars(int frame) {
-  Image img(256, 256);
+RgbImage DrawStars(int frame) {
+  RgbImage img(256, 256);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) img.At(x, y) = ToRgb(Mix({0.0, 0.0, 0.04}, {0.04, 0.05, 0.2}, y / 256.0));
   // An aurora ribbon.
@@ -246,8 +246,8 @@ Image DrawStars(int frame) {
   return img;
 }
 
-Image DrawFlash(int kind) {
-  Image img(256, 256);
+RgbImage DrawFlash(int kind) {
+  RgbImage img(256, 256);
   if (kind == 0) {
     // Prism rays from the centre in the colours of the spectrum.
     const Col spectrum[6] = {{1, 0.2, 0.3}, {1, 0.6, 0.1}, {1, 1, 0.2}, {0.2, 1, 0.4}, {0.2, 0.6, 1}, {0.7, 0.3, 1}};
@@ -274,8 +274,8 @@ Image DrawFlash(int kind) {
   return img;
 }
 
-Image DrawPoor(Theme theme) {
-  Image img(256, 256);
+RgbImage DrawPoor(Theme theme) {
+  RgbImage img(256, 256);
   const Palette p = PaletteOf(theme);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) img.At(x, y) = ToRgb(Mix({0.25, 0.0, 0.03}, {0.05, 0.0, 0.02}, y / 256.0));
@@ -307,8 +307,8 @@ Image DrawPoor(Theme theme) {
   return img;
 }
 
-Image DrawTitleCard(const std::string& title, Theme theme) {
-  Image img(256, 256);
+RgbImage DrawTitleCard(const std::string& title, Theme theme) {
+  RgbImage img(256, 256);
   DrawScene(img, theme, 0.0);
   // Darken the sky a little so that the title stands out.
   for (int y = 0; y < 256; ++y)
@@ -327,8 +327,8 @@ Image DrawTitleCard(const std::string& title, Theme theme) {
   return img;
 }
 
-Image DrawStagePicture(const std::string& title, const std::string& artist, const std::string& genre, Theme theme) {
-  Image img(640, 480);
+RgbImage DrawStagePicture(const std::string& title, const std::string& artist, const std::string& genre, Theme theme) {
+  RgbImage img(640, 480);
   DrawScene(img, theme, 0.35);
   const Palette p = PaletteOf(theme);
   Rect(img, 0, 40, 640, 170, {0.0, 0.0, 0.0}, 0.45);
@@ -338,8 +338,8 @@ Image DrawStagePicture(const std::string& title, const std::string& artist, cons
   return img;
 }
 
-Image DrawCircuit(Theme theme, int frame, int frames) {
-  Image img(256, 256);
+RgbImage DrawCircuit(Theme theme, int frame, int frames) {
+  RgbImage img(256, 256);
   const Palette p = PaletteOf(theme);
   const Col other = PaletteOf(theme == Theme::Cyan ? Theme::Magenta : Theme::Cyan).grid;
   for (int y = 0; y < 256; ++y)
@@ -397,6 +397,6 @@ Image DrawCircuit(Theme theme, int frame, int frames) {
 }
 
 // The overlay layer's "nothing": black is see-through there.
-Image DrawBlank() { return Image(16, 16); }
+RgbImage DrawBlank() { return RgbImage(16, 16); }
 
 }  // namespace kvt::datagen

@@ -15,7 +15,7 @@ struct DemoSong {
   std::string file;    // chart file name
   std::vector<std::string> header;
   ChartBuilder* chart = nullptr;
-  std::vector<std::pair<std::string, Image>> pictures;  // file name, picture
+  std::vector<std::pair<std::string, RgbImage>> pictures;  // file name, picture
 };
 
 // Each composes its chart into b and fills the song description.
@@ -28,13 +28,13 @@ constexpr double kTwinCircuitBpm = 136.0;
 
 // Pictures. Themes pick the colours of a scene.
 enum class Theme { Dusk, Sunset, Gold, Night, Cyan, Magenta };
-Image DrawStagePicture(const std::string& title, const std::string& artist, const std::string& genre, Theme theme);
-Image DrawTitleCard(const std::string& title, Theme theme);
-Image DrawGrid(Theme theme, int frame, int frames);
-Image DrawStars(int frame);
-Image DrawFlash(int kind);
-Image DrawPoor(Theme theme);
-Image DrawCircuit(Theme theme, int frame, int frames);
-Image DrawBlank();
+RgbImage DrawStagePicture(const std::string& title, const std::string& artist, const std::string& genre, Theme theme);
+RgbImage DrawTitleCard(const std::string& title, Theme theme);
+RgbImage DrawGrid(Theme theme, int frame, int frames);
+RgbImage DrawStars(int frame);
+RgbImage DrawFlash(int kind);
+RgbImage DrawPoor(Theme theme);
+RgbImage DrawCircuit(Theme theme, int frame, int frames);
+RgbImage DrawBlank();
 
 }  // namespace kvt::datagen
