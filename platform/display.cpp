@@ -190,10 +190,11 @@ class SdlDisplay final : public Display {
       uint32_t* o = direct ? reinterpret_cast<uint32_t*>(line) + dst.left : out_.data();
       if (sy == lastSy && lastRow) {
         if (o != lastRow) std::memcpy(o, lastRow, static_cast<size_t>(dw) * 4);
-      } else if (dw == sw) {
-        convertRow(frame, s.left, sy, sw, o);
       } else {
-        scaleRow(frame, s.left, sy, dw, o);
+        if (dw == sw)
+          convertRow(frame, s.left, sy, sw, o);
+        else
+          scaleRow(frame, s.left, sy, dw, o);
         lastSy = sy;
       }
       if (!direct) {
