@@ -684,8 +684,15 @@ int64_t FirstLinePosition(std::string_view text, size_t hash, bool convertCR) {
 void BMSInit() {
   ChartData& c = chart;
   DebugLog("[BMSInit] Initializing values");
-  for (auto& s : c.WavPath) s.clear();
-  for (auto& s : c.BmpPath) s.clear();
+  // Paths keep their buffers for the next chart, unless one was huge.
+  auto erase = [](std::string& s) {
+    if (s.capacity() > 4096)
+      std::string().swap(s);
+    else
+      s.clear();
+  };
+  for (auto& s : c.WavPath) erase(s);
+  for (auto& s : c.BmpPath) erase(s);
   c.BmpLoaded.fill(0);
   c.WavLoaded.fill(0);
   c.KeySoundChanges.fill(KeySoundChange{});
