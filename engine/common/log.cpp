@@ -1,6 +1,7 @@
 #include "engine/common/log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,7 +48,11 @@ struct LogFile {
     path.clear();
   }
   bool open(const std::string& p) {
-    if (fd >= 0 && path == p) return true;
+    if (fd >= 0 && path == p) {
+      // A log deleted while open is made anew, as opening per line would.
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return true;
+    }
     close();
     fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) path = p;
