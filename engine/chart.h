@@ -13,6 +13,7 @@ namespace kvt {
 constexpr int MAX_MEASURE = 2048;
 constexpr int MAX_COURSE_STAGES = 128;
 constexpr int MAX_KEYSOUND_CHANGES = 5001;
+constexpr int MAX_RANDOM_DEPTH = 100;
 
 struct KeySoundChange {
   int32_t Channel = 0;
@@ -21,9 +22,12 @@ struct KeySoundChange {
 };
 
 struct ChartData {
-  // Objects 0..ObjCount-1 in use; capacity NumObjs + 1, fixed per load.
+  // Objects 0..ObjCount-1 in use. ObjList holds the stored objects (its size
+  // is min(ObjCount, ObjCapacity)); ObjCapacity = NumObjs + 1 is fixed by
+  // BMSInit. Objects beyond it are counted, not stored, and end the load.
   std::vector<ObjRec> ObjList;
   int32_t ObjCount = 0;
+  int32_t ObjCapacity = 0;
   SongRecord ChartHeader;
 
   std::array<std::string, 256> WavPath;
@@ -31,10 +35,11 @@ struct ChartData {
   std::array<std::string, 256> BmpPath;
   std::array<uint8_t, 256> BmpLoaded{};
   std::array<float, 256> BpmTable{};
+  // Length factor per measure; 0 = not given (the preparation makes it 1.0).
   std::array<float, MAX_MEASURE + 1> MeasureLength{};
   std::array<uint8_t, 100> ChannelMap{};
 
-  // Course tables, by (stage, id).
+  // Course tables, by (stage, id); grown to MAX_COURSE_STAGES on first use.
   std::vector<std::array<std::string, 256>> CourseWavPath, CourseBmpPath;
   std::vector<std::array<bool, 256>> CourseWavLoaded, CourseBmpLoaded;
 
@@ -52,16 +57,21 @@ struct ChartData {
   int32_t ChartID = 0;
   float GaugeUnit[2] = {0, 0};
   double ScoreUnit[2] = {0, 0};
-  int32_t JudgeWindows[4] = {0, 0, 0, 0};
-  int32_t JudgeWindowTable[16] = {};
+  // Until a chart with a valid #RANK is prepared, the default rank's windows.
+  int32_t JudgeWindows[4] = {3, 6, 18, 24};
+  int32_t JudgeWindowTable[16] = {1, 2, 6, 8, 2, 4, 12, 16, 3, 6, 18, 24, 4, 8, 24, 32};
   float GaugeColumnMs = 0;
   // ScrollBPM, CurrentBPM and PositionPerMs live in the play state.
   uint8_t PlayFields = 1;
   std::string TitleScrollText;
-  // Running measure start of the preparation; runs on across course stages.
-  int32_t RunningMeasureStart = 0;
 };
 
 extern ChartData chart;
+
+// The next object slot: ObjList(ObjCount), ObjCount + 1. Past the capacity
+// the object is only counted and nullptr comes back.
+ObjRec* NewObject();
+// Ends the program through FatalError when the objects did not fit.
+void CheckObjectCapacity();
 
 }  // namespace kvt

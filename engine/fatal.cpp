@@ -16,8 +16,10 @@ void SetFatalErrorHook(std::function<void(const std::string&, const std::string&
 
 void FatalError(const std::string& title, const std::string& message) {
   if (hook()) hook()(title, message);
+  // Until the display and the message box exist, the box's text goes to the
+  // debug log, as a headless message box does.
   DebugLog("FATAL: " + title, 0);
-  DebugLog(message, 0);
+  DebugLog(message + "\r\n\r\nI'm sorry, I can't continue, but this error is fatal.", 0);
   std::exit(1);
 }
 

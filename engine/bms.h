@@ -1,0 +1,26 @@
+// Reading a BMS chart into the object list and preparing it for play.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kvt {
+
+// Empties the chart before a load (a course: once before its first stage).
+void BMSInit();
+// Reads one chart file and appends its objects to the object list.
+void BMSRead(const std::string& path);
+// BMSRead on text already in memory (the file's raw bytes); path names the
+// chart for its folder and the header.
+void BMSReadText(const std::string& path, std::string_view bytes);
+// Adds bar lines, sorts, places and checks the objects; derives the
+// per-chart values.
+void BMSPrepare();
+// Sorts ObjList(0 .. ObjCount - 1) by Position.
+void SortObjects();
+// Play length in ms of the loaded chart, from the tempo changes.
+int32_t GetBMSLength();
+// Fills JudgeWindowTable (four windows per #RANK 0..3); start-up calls it.
+void InitJudgeWindowTable();
+
+}  // namespace kvt
