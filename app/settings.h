@@ -20,6 +20,8 @@ struct Settings {
   float HiSpeed = 0.0f, RealHiSpeed = 0.0f;
   std::string MyName, FontName, brd;
   std::string SkinMapFile[3];
+  int32_t SkinMapIndex[3] = {0, 0, 0};  // skin list entries of the play styles
+  int32_t SkinIndex = 0;                // skin list entry in use
   int32_t PreviewDelay = 500;  // interval of the preview-delay timer
   bool RandomSpeed = false;    // derived: HiSpeed 0 means random hi-speed
 };

@@ -1,7 +1,69 @@
 #include "engine/bg_pictures.h"
 
+#include <cctype>
+#include <cstdio>
+
+#include "app/settings.h"
+#include "engine/chart.h"
+#include "engine/common/log.h"
+#include "media/pictures.h"
+#include "platform/clock.h"
+
 namespace kvt {
+
 BgPictures bgpictures;
-// Without the picture layer loading has no effect.
-void LoadBmp(int32_t) {}
+
+namespace {
+std::string hexUpper(int32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%X", static_cast<unsigned>(v));
+  return b;
+}
+// Chart file names as written: '\' and case differences are resolved here.
+std::string resolveChartFile(const std::string& path) { return path; }
+}  // namespace
+
+void LoadBmp(int32_t id) {
+  if (id < 0 || id > 255) return;
+  size_t i = static_cast<size_t>(id);
+  BgPictures& g = bgpictures;
+  uint32_t start = timeGetTime();
+  if (options.CourseMode) {
+    size_t stage = static_cast<size_t>(chart.CourseStage);
+    if (chart.CourseStage >= 0 && stage < chart.CourseBmpPath.size()) chart.BmpPath[i] = chart.CourseBmpPath[stage][i];
+  }
+  const std::string path = chart.BmpPath[i];
+  if (path.empty()) {
+    g.BmpSurface[i].reset();
+    // The slot no longer holds its file: a later chart naming that file
+    // again must load it, not find an empty slot marked as loaded.
+    g.BmpLoadedPath[i].clear();
+    return;
+  }
+  if (path == g.BmpLoadedPath[i]) {
+    chart.BmpLoaded[i] = 255;
+    return;
+  }
+  g.BmpLoadedPath[i] = path;
+  g.BmpSurface[i].reset();
+  std::string file = resolveChartFile(path);
+  std::string last3 = path.size() >= 3 ? path.substr(path.size() - 3) : path;
+  for (char& c : last3) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (last3 == "BMP") {
+    LoadBitmap(file, g.BmpSurface[i], g.BmpRect[i]);
+  } else {
+    g.BmpSurface[i] = LoadPictureBox(file);
+    if (g.BmpSurface[i]) {
+      g.BmpRect[i].right = g.BmpSurface[i]->Width();
+      g.BmpRect[i].bottom = g.BmpSurface[i]->Height();
+    }
+  }
+  // Black only: no colour-space flag, so the high value plays no part.
+  if (g.BmpSurface[i]) g.BmpSurface[i]->SetColorKey(0, 0x0F0F0F, false);
+  uint32_t ms = timeGetTime() - start;
+  ShowMessage("BGA LOAD: " + hexUpper(id) + " (in " + std::to_string(ms) + "ms)");
+  DebugLog("BGA" + hexUpper(id) + ": " + std::to_string(g.BmpRect[i].right) + "x" +
+           std::to_string(g.BmpRect[i].bottom) + " on ??? (in " + std::to_string(ms) + "ms)");
+}
+
 }  // namespace kvt

@@ -8,17 +8,18 @@
 
 namespace kvt {
 
-struct PicRect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
+using PicRect = Rect;
 
 struct BgPictures {
   std::array<SurfacePtr, 256> BmpSurface;
+  // The file each slot holds; "" when the slot is empty.
   std::array<std::string, 256> BmpLoadedPath;
   std::array<PicRect, 256> BmpRect{};
 };
 extern BgPictures bgpictures;
 
+// Loads the picture the chart wants for the id into its slot, unless the
+// slot already holds that file.
 void LoadBmp(int32_t bmpId);
 
 }  // namespace kvt

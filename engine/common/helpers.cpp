@@ -111,7 +111,4 @@ std::string GetMemoryStatusText() {
   return Format(availKb, "#.0") + " / " + Format(totalKb, "#.0");
 }
 
-// The main window lands with the display; until then there is no caption.
-void SetMainCaption(const std::string&) {}
-
 }  // namespace kvt

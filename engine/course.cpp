@@ -1,0 +1,5 @@
+#include "engine/course.h"
+
+namespace kvt {
+CourseState course;
+}  // namespace kvt

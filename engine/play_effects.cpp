@@ -1,0 +1,8 @@
+#include "engine/play_effects.h"
+
+namespace kvt {
+PlayEffects effects;
+// Until the effects land a step changes nothing.
+void UpdatePlayEffects(uintptr_t, uint32_t, uint32_t, uint32_t) {}
+void InitTileFall() {}
+}  // namespace kvt

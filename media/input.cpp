@@ -1,0 +1,5 @@
+#include "media/input.h"
+
+namespace kvt {
+InputState input;
+}  // namespace kvt

@@ -1,0 +1,35 @@
+// Pictures into surfaces: bitmaps through our own reader, other formats
+// through the picture box loader, and the fixed pictures of the select and
+// result screens.
+#pragma once
+#include <string>
+
+#include "platform/surface.h"
+
+namespace kvt {
+
+struct PictureState {
+  SurfacePtr SSBackSurface;
+  SurfacePtr SSBackGreySurface;
+  SurfacePtr SSObjSurface;
+  SurfacePtr SSNoStageSurface;
+  SurfacePtr ResObjSurface;
+};
+extern PictureState pictures;
+
+// By the extension: BMP and RLE through LoadBitmap, the rest LoadExBitmap.
+void LoadBitmapAuto(const std::string& path, SurfacePtr& surface, Rect& size);
+// A bitmap file into a new surface with black as its key; size.right and
+// size.bottom get its width and height. A file that cannot be read leaves
+// surface empty and size as it was.
+void LoadBitmap(const std::string& path, SurfacePtr& surface, Rect& size);
+// Any picture the picture box reads (bitmap, JPEG, GIF, PNG, ...).
+void LoadExBitmap(const std::string& path, SurfacePtr& surface, Rect& size);
+// The picture box itself: the file decoded by its content into a new
+// surface at the display's depth (no key set); nothing when unreadable.
+SurfacePtr LoadPictureBox(const std::string& path);
+
+void LoadSS();
+void ReleaseSS();
+
+}  // namespace kvt
