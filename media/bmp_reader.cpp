@@ -7,7 +7,7 @@ namespace kvt {
 namespace {
 
 constexpr int32_t kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t{1} << 25;
+constexpr int64_t kMaxPixels = int64_t{1} << 24;
 
 constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
 

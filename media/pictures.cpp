@@ -31,14 +31,16 @@ std::string vram() { return std::to_string(GetFreeMem()); }
 
 }  // namespace
 
+bool DecodePictureBytes(const std::string& bytes, DecodedPicture& out) {
+  // Like the toolkit's loader, the content decides, not the name.
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes, out);
+  return DecodePictureWithSdlImage(bytes, out);
+}
+
 SurfacePtr LoadPictureBox(const std::string& path) {
   std::string bytes;
-  if (!ReadPictureFileBytes(path, bytes)) return nullptr;
   DecodedPicture pic;
-  // Like the toolkit's loader, the content decides, not the name.
-  bool ok = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M' ? DecodeBmp(bytes, pic)
-                                                                     : DecodePictureWithSdlImage(bytes, pic);
-  if (!ok) return nullptr;
+  if (!ReadPictureFileBytes(path, bytes) || !DecodePictureBytes(bytes, pic)) return nullptr;
   return surfaceFrom(pic);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "platform/picture_file.h"
 #include "platform/surface.h"
 
 namespace kvt {
@@ -28,6 +29,9 @@ void LoadExBitmap(const std::string& path, SurfacePtr& surface, Rect& size);
 // The picture box itself: the file decoded by its content into a new
 // surface at the display's depth (no key set); nothing when unreadable.
 SurfacePtr LoadPictureBox(const std::string& path);
+// What the picture box makes of a file's bytes: bitmaps by our own reader,
+// everything else by SDL2_image.
+bool DecodePictureBytes(const std::string& bytes, DecodedPicture& out);
 
 void LoadSS();
 void ReleaseSS();

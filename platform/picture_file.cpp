@@ -12,7 +12,44 @@ namespace {
 // No picture the program shows comes near this; larger files are refused
 // before anything is allocated for them.
 constexpr long kMaxPictureFile = 128L << 20;
-constexpr int64_t kMaxPixels = int64_t{1} << 25;
+constexpr int64_t kMaxPixels = int64_t{1} << 24;
+uint32_t be16(const std::string& b, size_t o) {
+  return (static_cast<uint32_t>(static_cast<uint8_t>(b[o])) << 8) | static_cast<uint8_t>(b[o + 1]);
+}
+
+// The size a PNG, GIF or JPEG header claims, so that a hostile header is
+// refused before the decoder allocates for it. False when the header does
+// not say (the decoder then judges the file).
+bool claimedSize(const std::string& b, int64_t& w, int64_t& h) {
+  if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+    w = (int64_t{be16(b, 16)} << 16) | be16(b, 18);
+    h = (int64_t{be16(b, 20)} << 16) | be16(b, 22);
+    return true;
+  }
+  if (b.size() >= 10 && b.compare(0, 3, "GIF") == 0) {
+    w = static_cast<uint8_t>(b[6]) | (static_cast<uint8_t>(b[7]) << 8);
+    h = static_cast<uint8_t>(b[8]) | (static_cast<uint8_t>(b[9]) << 8);
+    return true;
+  }
+  if (b.size() >= 4 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8) {
+    size_t o = 2;
+    while (o + 9 < b.size()) {
+      if (static_cast<uint8_t>(b[o]) != 0xFF) return false;
+      uint8_t m = static_cast<uint8_t>(b[o + 1]);
+      if (m == 0xFF) {
+        o++;
+        continue;
+      }
+      if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+        h = be16(b, o + 5);
+        w = be16(b, o + 7);
+        return true;
+      }
+      o += 2 + be16(b, o + 2);
+    }
+  }
+  return false;
+}
 }  // namespace
 
 bool ReadPictureFileBytes(const std::string& path, std::string& bytes) {
@@ -36,6 +73,8 @@ bool ReadPictureFileBytes(const std::string& path, std::string& bytes) {
 bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out) {
   out = DecodedPicture{};
   if (bytes.empty()) return false;
+  int64_t cw = 0, ch = 0;
+  if (claimedSize(bytes, cw, ch) && (cw > 16384 || ch > 16384 || cw * ch > kMaxPixels)) return false;
   static bool imgReady = false;
   if (!imgReady) {
     IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);

@@ -15,7 +15,7 @@ std::atomic<int64_t> g_liveBytes{0};
 // Larger pictures than this are refused: nothing the program shows needs
 // them and a hostile header must not make us allocate gigabytes.
 constexpr int32_t kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t{1} << 25;
+constexpr int64_t kMaxPixels = int64_t{1} << 24;
 
 inline uint32_t rgbTo565(uint32_t rgb) {
   return ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
