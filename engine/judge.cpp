@@ -60,7 +60,7 @@ void setComboDigits(int p) {
 }  // namespace
 
 bool JudgeNote(int32_t objIndex, float difference, bool useGiven, float& judgedValue) {
-  if (play.TransitionState == TRANSITION_FAILED) return false;
+  if (play.TransitionState == TRANS_FAILED) return false;
   if (objIndex < 0 || objIndex >= chart.ObjCount || objIndex >= static_cast<int32_t>(chart.ObjList.size())) return false;
   ObjRec& note = chart.ObjList[static_cast<size_t>(objIndex)];
   // Only lane notes are judged.

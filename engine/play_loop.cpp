@@ -12,7 +12,7 @@
 #include "engine/play_graph.h"
 #include "engine/play_state.h"
 #include "engine/play_step.h"
-#include "engine/play_text.h"
+#include "engine/common/numfmt.h"
 #include "engine/replay.h"
 #include "engine/wav_control.h"
 #include "game/main_window.h"
@@ -189,7 +189,7 @@ void PlayLoop() {
 
   PlaySystemSound(3, false);
   SaveScreenForTransition();
-  play.TransitionState = TRANSITION_TILE_FALL;
+  play.TransitionState = TRANS_TILE_FALL;
   play.TransitionStart = nowMs();
   play.FadeEndPending = 0;
   ShowMessage("R E A D Y ?");
@@ -212,24 +212,24 @@ void PlayLoop() {
       effects.SpeedTarget = 0;
     }
     play.Frozen = false;
-    screenstate.ScreenMode = 3;
+    screenstate.ScreenMode = ModePlay;
     play.StageFailed = false;
     play.ReachedEnd = false;
 
     while (!play.QuitPlay) {
-      if (play.NextObjIndex >= chart.ObjCount && play.TransitionState == TRANSITION_NONE) {
+      if (play.NextObjIndex >= chart.ObjCount && play.TransitionState == TRANS_NONE) {
         if (play.JukeAutoPlay) {
           SaveScreenForTransition();
           break;
         }
-        play.TransitionState = TRANSITION_CLOSING;
+        play.TransitionState = TRANS_SHUTTER_CLOSE;
         play.TransitionStart = nowMs();
         play.FadeEndPending = 1;
         PlaySystemSound(4, false);
         play.ReachedEnd = true;
       }
-      if (play.StageFailed && play.TransitionState == TRANSITION_NONE) {
-        play.TransitionState = TRANSITION_FAILED;
+      if (play.StageFailed && play.TransitionState == TRANS_NONE) {
+        play.TransitionState = TRANS_FAILED;
         play.TransitionStart = nowMs();
         play.FadeEndPending = 1;
         PlaySystemSound(4, false);
@@ -249,15 +249,15 @@ void PlayLoop() {
     if (col > GAUGE_COLUMNS - 1) col = GAUGE_COLUMNS - 1;
     const uint8_t gauge = play.GaugeHistory[0][col];
     SendNetMsgGaugeData(100, gauge, play.JPts[0], static_cast<float>(play.Score[0]), play.JudgeCounts[0]);
-    DebugLog("GAUGEDATA SENT : " + signedText(SingleText(play.GaugeColumnCount[0])) + "," + std::to_string(gauge) +
-                 ",jpts:" + signedText(SingleText(play.JPts[0])),
+    DebugLog("GAUGEDATA SENT : " + signedText(FloatText(play.GaugeColumnCount[0])) + "," + std::to_string(gauge) +
+                 ",jpts:" + signedText(FloatText(play.JPts[0])),
              0);
     DebugLog("Send [End] Command", 0);
     SendNetMsgEnd();
     if (netplay.IsHost) NetEndSong();
   }
 
-  screenstate.ScreenMode = 4;
+  screenstate.ScreenMode = ModePlayEnd;
   if (options.ComboLinkedHiSpeed) settings.HiSpeed = 1.0f;
   if (settings.RandomSpeed) settings.HiSpeed = 0;
   if (effects.SpeedTarget != 0) settings.HiSpeed = effects.SpeedTarget;
@@ -300,7 +300,7 @@ void BMSPause() {
 
 void BMSResume() {
   if (!play.Paused) return;
-  DebugLog("[BMSResume] BPM:" + SingleText(play.ResumeBPM), 0);
+  DebugLog("[BMSResume] BPM:" + FloatText(play.ResumeBPM), 0);
   play.Paused = false;
   WavControl& w = Wavs();
   for (int32_t id = 1; id <= 255; id++) {

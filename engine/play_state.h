@@ -4,22 +4,14 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/common/records.h"
+
 namespace kvt {
 
 // Lanes 0..18 are channels 11..29.
 constexpr int NUM_LANES = 19;
 constexpr int GAUGE_COLUMNS = 300;
 constexpr int32_t FIRST_NOTE_CHANNEL = 11;
-
-// Values of TransitionState.
-constexpr uint8_t TRANSITION_NONE = 0;
-constexpr uint8_t TRANSITION_CLOSING = 1;
-constexpr uint8_t TRANSITION_OPENING = 2;
-constexpr uint8_t TRANSITION_FAILED = 3;
-constexpr uint8_t TRANSITION_TO_COURSE_LIST = 21;
-constexpr uint8_t TRANSITION_FROM_COURSE_LIST = 22;
-constexpr uint8_t TRANSITION_TILE_FALL = 200;
-constexpr uint8_t TRANSITION_STAGE_ZOOM = 201;
 
 struct PlayState {
   // Play clock and position. PlayPosition = PositionOffset + PlayTimeMs x
@@ -94,7 +86,7 @@ struct PlayState {
   int32_t FreezeTime = 0;
 
   // Screen transition.
-  uint8_t TransitionState = TRANSITION_NONE;
+  uint8_t TransitionState = TRANS_NONE;  // TRANS_* values
   int32_t TransitionStart = 0;
   uint8_t FadeEndPending = 0;
 

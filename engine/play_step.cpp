@@ -16,7 +16,7 @@
 #include "engine/play_effects.h"
 #include "engine/play_graph.h"
 #include "engine/play_state.h"
-#include "engine/play_text.h"
+#include "engine/common/numfmt.h"
 #include "engine/replay.h"
 #include "engine/romanizer.h"
 #include "engine/wav_control.h"
@@ -60,9 +60,9 @@ void setScroll(float tempo, double anchorMs) {
 }
 
 void changeBPMAt(float tempo, double anchorMs) {
-  ShowMessage("BPM CHANGE : " + SingleText(tempo));
-  DebugLog("BPM->" + SingleText(tempo * settings.RealHiSpeed) + " ( " + SingleText(tempo) + " * " +
-               SingleText(settings.RealHiSpeed) + " )",
+  ShowMessage("BPM CHANGE : " + FloatText(tempo));
+  DebugLog("BPM->" + FloatText(tempo * settings.RealHiSpeed) + " ( " + FloatText(tempo) + " * " +
+               FloatText(settings.RealHiSpeed) + " )",
            0);
   setScroll(tempo, anchorMs);
   WavControl& w = Wavs();
@@ -145,7 +145,7 @@ void stageChange(const ObjRec& o) {
   if (settings.CourseEffect) {
     ReleaseStagePicture();
     if (LoadStageImage(GetParentPath(row.Path) + row.StageFile)) {
-      play.TransitionState = TRANSITION_STAGE_ZOOM;
+      play.TransitionState = TRANS_STAGE_ZOOM;
       play.TransitionStart = nowMs();
     }
   }
@@ -221,8 +221,8 @@ void replayEvents() {
       ChangeBPM(play.CurrentBPM);
     } else {
       // A key event; a code that maps to no lane ends this pass's replay work.
-      const int32_t c = ev.Code < 0 ? -ev.Code : ev.Code;
-      if (c <= 0 || c >= static_cast<int32_t>(chart.ChannelMap.size())) break;
+      const int64_t c = ev.Code < 0 ? -static_cast<int64_t>(ev.Code) : ev.Code;
+      if (c <= 0 || c >= static_cast<int64_t>(chart.ChannelMap.size())) break;
       const int32_t lane = chart.ChannelMap[static_cast<size_t>(c)] - FIRST_NOTE_CHANNEL;
       if (lane < 0 || lane >= NUM_LANES) break;
       const size_t l = static_cast<size_t>(lane);
@@ -375,7 +375,7 @@ void ProcessPlayFrame() {
   now = nowMs();
   if (play.QuitHold && elapsed(play.QuitHoldTime, now) > 500) {
     play.TransitionStart = now;
-    play.TransitionState = TRANSITION_CLOSING;
+    play.TransitionState = TRANS_SHUTTER_CLOSE;
     play.FadeEndPending = 1;
     if (settings.UserRec) AddReplayEvent(REC_QUIT, iround(play.PlayPosition), 0, 0);
     play.QuitHold = false;

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -104,7 +105,7 @@ class PlayFixture : public ::testing::Test {
     SeekPlayPosition(0, true);
     play.QuitPlay = false;
     play.ChartPlaying = true;
-    play.TransitionState = TRANSITION_NONE;
+    play.TransitionState = TRANS_NONE;
   }
   uint32_t Now() const { return timeGetTime(); }
   // Moves the clock by ms and runs one pass.
@@ -180,26 +181,26 @@ class PlayFixture : public ::testing::Test {
   static void Transitions() {
     int32_t e = static_cast<int32_t>(timeGetTime()) - play.TransitionStart;
     switch (play.TransitionState) {
-      case TRANSITION_TILE_FALL:
-        if (e > 600) play.TransitionState = TRANSITION_NONE;
+      case TRANS_TILE_FALL:
+        if (e > 600) play.TransitionState = TRANS_NONE;
         break;
-      case TRANSITION_STAGE_ZOOM:
+      case TRANS_STAGE_ZOOM:
         if (e > 500) {
-          play.TransitionState = TRANSITION_TILE_FALL;
+          play.TransitionState = TRANS_TILE_FALL;
           play.TransitionStart = static_cast<int32_t>(timeGetTime());
         }
         break;
-      case TRANSITION_CLOSING:
-      case TRANSITION_OPENING:
+      case TRANS_SHUTTER_CLOSE:
+      case TRANS_SHUTTER_OPEN:
         if (e > 200) {
           CheckEndFade();
-          play.TransitionState = TRANSITION_NONE;
+          play.TransitionState = TRANS_NONE;
         }
         break;
-      case TRANSITION_FAILED:
+      case TRANS_FAILED:
         if (e > 2000) {
           CheckEndFade();
-          play.TransitionState = TRANSITION_NONE;
+          play.TransitionState = TRANS_NONE;
         }
         break;
       default:

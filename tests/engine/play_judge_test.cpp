@@ -235,9 +235,9 @@ TEST_F(Judge, AutoPlayedLaneShowsItsEffectAndCountsNothing) {
 TEST_F(Judge, NothingIsJudgedDuringTheFailedFadeOrForObjectsThatAreNoNotes) {
   MakeChart(1);
   float d = 0;
-  play.TransitionState = TRANSITION_FAILED;
+  play.TransitionState = TRANS_FAILED;
   EXPECT_FALSE(HitAt(0, 0, d));
-  play.TransitionState = TRANSITION_NONE;
+  play.TransitionState = TRANS_NONE;
   EXPECT_FALSE(JudgeNote(-1, 0, false, d));
   EXPECT_FALSE(JudgeNote(5, 0, false, d));
   chart.ObjList[0].Channel = 1;

@@ -40,9 +40,9 @@ TEST_F(Loop, AutoPlayIsAllPerfectAndEndsWithTheFadeAfterTheLastObject) {
     int32_t readyReached = 0, fadeStartTime = -1, quitTime = -1;
     bool readyPhase = true;
     RunPlayLoop(1, [&] {
-      if (play.TransitionState == TRANSITION_TILE_FALL && readyPhase) readyReached = std::max(readyReached, play.NextObjIndex);
+      if (play.TransitionState == TRANS_TILE_FALL && readyPhase) readyReached = std::max(readyReached, play.NextObjIndex);
       if (screenstate.ScreenMode == 3) readyPhase = false;
-      if (play.TransitionState == TRANSITION_CLOSING && fadeStartTime < 0) fadeStartTime = play.PlayTimeMs;
+      if (play.TransitionState == TRANS_SHUTTER_CLOSE && fadeStartTime < 0) fadeStartTime = play.PlayTimeMs;
     });
     quitTime = play.PlayTimeMs;
 
@@ -138,9 +138,9 @@ TEST_F(Loop, EscHeldForHalfASecondClosesTheShutterAndQuits) {
   play.QuitHold = true;
   play.QuitHoldTime = static_cast<int32_t>(Now());
   Step(500);
-  EXPECT_EQ(play.TransitionState, TRANSITION_NONE) << "500 ms is not yet held long enough";
+  EXPECT_EQ(play.TransitionState, TRANS_NONE) << "500 ms is not yet held long enough";
   Step(1);
-  EXPECT_EQ(play.TransitionState, TRANSITION_CLOSING);
+  EXPECT_EQ(play.TransitionState, TRANS_SHUTTER_CLOSE);
   EXPECT_EQ(play.FadeEndPending, 1);
   EXPECT_FALSE(play.QuitHold);
   ASSERT_EQ(replay.PlayRecordEventCount, 1);
@@ -296,7 +296,7 @@ TEST_F(Loop, HardGaugeEmptiedFailsThePlayThroughTheFailedFade) {
   int32_t failedAt = -1;
   RunPlayLoop(2, [&] {
     MissCheck();
-    if (play.TransitionState == TRANSITION_FAILED && failedAt < 0) failedAt = play.PlayTimeMs;
+    if (play.TransitionState == TRANS_FAILED && failedAt < 0) failedAt = play.PlayTimeMs;
   });
   EXPECT_TRUE(play.StageFailed);
   EXPECT_FALSE(play.ReachedEnd);

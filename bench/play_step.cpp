@@ -1,0 +1,139 @@
+// Play speed: auto-plays (DEMO mode) a generated chart of about 60,000
+// objects under a clock moved 1 ms per pass, as the play loop runs it, and
+// prints the mean and worst time of one frame-step pass and of one
+// judgement, and the wall time of the whole chart.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "engine/chart.h"
+#include "engine/common/log.h"
+#include "engine/judge.h"
+#include "engine/load.h"
+#include "engine/play_loop.h"
+#include "engine/play_state.h"
+#include "engine/play_step.h"
+#include "platform/clock.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Us(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); }
+
+std::string Hex2(int v) {
+  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  return std::string{digits[(v / 36) % 36], digits[v % 36]};
+}
+
+std::string Measure(int m, int ch) {
+  char b[16];
+  std::snprintf(b, sizeof b, "#%03d%02d:", m, ch);
+  return b;
+}
+
+// The chart-load benchmark's generated chart: 333 measures of dense lines
+// on every lane of both sides and a few background channels.
+std::string GeneratedChart() {
+  std::string t = "#TITLE Generated\r\n#ARTIST bench\r\n#BPM 180\r\n#PLAYER 3\r\n";
+  for (int i = 1; i < 256; ++i) t += "#WAV" + Hex2(i) + " s" + std::to_string(i) + ".ogg\r\n";
+  const int channels[] = {1, 11, 12, 13, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 28, 29, 4};
+  int v = 1;
+  for (int m = 0; m < 333; ++m) {
+    if (m % 50 == 0) t += Measure(m, 3) + "B4\r\n";
+    for (int ch : channels) {
+      t += Measure(m, ch);
+      for (int k = 0; k < 16; ++k) t += (k % 3 == 0) ? "00" : Hex2(v++ % 255 + 1);
+      t += "\r\n";
+    }
+  }
+  return t;
+}
+
+struct Stats {
+  double total = 0, worst = 0;
+  long n = 0;
+  void Add(double us) {
+    total += us;
+    worst = std::max(worst, us);
+    n++;
+  }
+  double Mean() const { return n ? total / static_cast<double>(n) : 0; }
+};
+
+}  // namespace
+
+int main() {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("kvt_bench_play_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  kvt::SetDebugLogPath((dir / "debug.txt").string());
+  kvt::settings.WAVLoadmode = 1;  // no media
+  kvt::settings.BMPLoadmode = 1;
+  kvt::settings.RealHiSpeed = 1.0f;
+  kvt::settings.HiSpeed = 1.0f;
+  kvt::settings.DEMOMode = true;
+  kvt::settings.PlaySound = true;
+  kvt::settings.PlayKeySound = true;
+
+  const std::string text = GeneratedChart();
+  const std::string path = (dir / "chart.bms").string();
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (kvt::BMSLoad(path) != 1) {
+    std::printf("chart did not load\n");
+    return 1;
+  }
+  const int32_t objects = kvt::chart.ObjCount;
+  const int32_t notes = kvt::chart.TotalNotes[0];
+
+  kvt::ClockSetManual(true);
+  kvt::ClockSet(1000);
+
+  // The play loop's main loop: a pass per millisecond until every object has
+  // been reached.
+  Stats pass;
+  long passes = 0;
+  kvt::ResetPlayState();
+  kvt::SeekPlayPosition(0, true);
+  kvt::play.ChartPlaying = true;
+  const auto wall0 = Clock::now();
+  while (kvt::play.NextObjIndex < kvt::chart.ObjCount && passes < 100000000) {
+    kvt::ClockAdvance(1);
+    const auto t0 = Clock::now();
+    kvt::ProcessPlayFrame();
+    pass.Add(Us(t0, Clock::now()));
+    passes++;
+  }
+  const double wallMs = Us(wall0, Clock::now()) / 1000.0;
+  const int32_t perfect = kvt::play.JudgeCounts[0][0];
+  const int32_t playMs = kvt::play.PlayTimeMs;
+
+  // One judgement: every note judged once more, from its own position.
+  Stats judge;
+  kvt::ResetPlayState();
+  for (int32_t i = 0; i < kvt::chart.ObjCount; i++) {
+    const kvt::ObjRec& o = kvt::chart.ObjList[static_cast<size_t>(i)];
+    if (o.Channel < 11 || o.Channel > 29) continue;
+    kvt::play.PlayPosition = o.Position + 0.5;
+    float d = 0;
+    const auto t0 = Clock::now();
+    kvt::JudgeNote(i, 0, false, d);
+    judge.Add(Us(t0, Clock::now()));
+  }
+
+  std::printf("chart: %d objects, %d notes judged on player 1, %d PERFECT, %.1f s of play\n", objects, notes, perfect,
+              playMs / 1000.0);
+  std::printf("ProcessPlayFrame: %ld passes, mean %.3f us, worst %.1f us (target mean < 5 us, worst < 200 us)\n", passes,
+              pass.Mean(), pass.worst);
+  std::printf("JudgeNote:        %ld calls, mean %.3f us, worst %.1f us\n", judge.n, judge.Mean(), judge.worst);
+  std::printf("whole chart:      %.1f ms of wall time (target < 1000 ms)\n", wallMs);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return 0;
+}
