@@ -1,17 +1,37 @@
 // Sound files (WAV, MP3) into sound buffers.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/sound.h"
 
 namespace kvt {
 
-// Buffer capability flags as the callers name them.
-constexpr uint32_t DSBCAPS_CTRLFREQUENCY = 0x20;
-constexpr uint32_t DSBCAPS_CTRLVOLUME = 0x80;
+// Every buffer made from a file gets these controls (frequency, pan, volume,
+// position notification, global focus, exact play position).
+constexpr uint32_t SNDBUF_FLAGS = 0x181E0;
 
-// A new buffer holding the file, or none when it cannot be read.
+struct SoundFileState {
+  // The file ReadWaveHeader opened, left at the first byte of its samples.
+  std::FILE* SoundFileNo = nullptr;
+  // Bytes of the "data" chunk of the last recognised WAV file, cut to what
+  // the file really holds.
+  int32_t SoundDataSize = 0;
+  // Why the last CreateSndBuf made no buffer (a DSERR_ code, 0 when the
+  // file itself was missing or unreadable).
+  int32_t LastError = 0;
+};
+extern SoundFileState soundfiles;
+
+// Reads the RIFF/WAVE header; an all-zero record when the file is not one.
+WaveFormat ReadWaveHeader(const std::string& path);
+
+// A new buffer holding the whole file, or none. When only a sibling with
+// the extension mp3 (then wav) exists, that file is loaded and `path` names
+// it on return; `desc` and `format` describe the buffer made.
+SoundBufferPtr CreateSndBuf(std::string& path, SoundBufferDesc& desc, WaveFormat& format);
+// The same for callers that need neither the path found nor the format.
 SoundBufferPtr CreateSndBuf(const std::string& path, uint32_t capsFlags);
 
 }  // namespace kvt
