@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,6 +169,36 @@ void ReleaseOtherCharts() {
   }
 }
 
+// The first k >= i with pos[k] >= p (one is known to exist).
+inline int32_t ScanUpToNotBelow(const int32_t* pos, int32_t i, int32_t p) {
+#if defined(__SSE2__)
+  const __m128i pv = _mm_set1_epi32(p);
+  for (;; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + i));
+    int below = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(v, pv)));
+    if (below != 0xF) return i + __builtin_ctz(~below & 0xF);
+  }
+#else
+  while (pos[i] < p) ++i;
+  return i;
+#endif
+}
+
+// The last k <= j with pos[k] <= p (one is known to exist).
+inline int32_t ScanDownToNotAbove(const int32_t* pos, int32_t j, int32_t p) {
+#if defined(__SSE2__)
+  const __m128i pv = _mm_set1_epi32(p);
+  for (;; j -= 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + j - 3));
+    int above = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, pv)));
+    if (above != 0xF) return j - 3 + (31 - __builtin_clz(~above & 0xF));
+  }
+#else
+  while (pos[j] > p) --j;
+  return j;
+#endif
+}
+
 }  // namespace
 
 void InitJudgeWindowTable() {
@@ -181,8 +214,24 @@ void SortObjects() {
   ChartData& c = chart;
   int32_t count = static_cast<int32_t>(std::min(static_cast<size_t>(c.ObjCount > 0 ? c.ObjCount : 0), c.ObjList.size()));
   if (count < 2) return;
-  ObjRec* a = c.ObjList.data();
+  // The steps run on positions and record indices, making exactly the swaps
+  // the records would see at a fraction of the memory traffic; the records
+  // are then moved once.
+  // Positions and record indices in two arrays; the scans read positions
+  // only, four at a time where the processor allows. A scan always meets
+  // its stopper inside the range, so the guard slots at both ends are read
+  // at most, never taken.
+  constexpr int32_t kGuard = 4;
+  static thread_local std::vector<int32_t> posBuf, idxBuf;
   static thread_local std::vector<std::pair<int32_t, int32_t>> stack;
+  posBuf.assign(static_cast<size_t>(count) + 2 * kGuard, 0);
+  idxBuf.resize(static_cast<size_t>(count));
+  int32_t* pos = posBuf.data() + kGuard;
+  int32_t* idx = idxBuf.data();
+  for (int32_t k = 0; k < count; ++k) {
+    pos[k] = c.ObjList[k].Position;
+    idx[k] = k;
+  }
   stack.clear();
   stack.reserve(static_cast<size_t>(count) + 1);
   stack.emplace_back(0, count - 1);
@@ -190,8 +239,9 @@ void SortObjects() {
     auto [L, R] = stack.back();
     stack.pop_back();
     if (L >= R) continue;
-    int32_t mid = L + (R - L) / 2;
-    int32_t p = a[mid].Position, lo = a[L].Position, hi = a[R].Position;
+    int32_t mid = L + (R - L) / 2;  // (L + R) div 2 without overflow
+    // Median of three values; the list itself is not touched.
+    int32_t p = pos[mid], lo = pos[L], hi = pos[R];
     if (p < lo) std::swap(p, lo);
     if (p > hi) {
       std::swap(p, hi);
@@ -199,16 +249,19 @@ void SortObjects() {
     }
     int32_t i = L - 1, j = R + 1;
     for (;;) {
-      do ++i;
-      while (a[i].Position < p);
-      do --j;
-      while (a[j].Position > p);
+      i = ScanUpToNotBelow(pos, i + 1, p);
+      j = ScanDownToNotAbove(pos, j - 1, p);
       if (i >= j) break;
-      std::swap(a[i], a[j]);
+      std::swap(pos[i], pos[j]);
+      std::swap(idx[i], idx[j]);
     }
     stack.emplace_back(j + 1, R);
     stack.emplace_back(L, i - 1);
   }
+  static thread_local std::vector<ObjRec> sorted;
+  sorted.resize(static_cast<size_t>(count));
+  for (int32_t k = 0; k < count; ++k) sorted[k] = c.ObjList[idx[k]];
+  std::copy(sorted.begin(), sorted.end(), c.ObjList.begin());
 }
 
 int32_t GetBMSLength() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,16 +159,21 @@ float LenientSingle(std::string_view s) {
   return std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f;
 }
 
-inline int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Hexadecimal digit values, -1 for every other byte.
+struct HexTable {
+  int8_t v[256];
+  constexpr HexTable() : v() {
+    for (int i = 0; i < 256; ++i) v[i] = -1;
+    for (int i = 0; i < 10; ++i) v['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) v['a' + i] = v['A' + i] = static_cast<int8_t>(10 + i);
+  }
+};
+constexpr HexTable kHex;
+inline int HexDigit(char c) { return kHex.v[static_cast<unsigned char>(c)]; }
 
 // A two-character id or value read as hexadecimal up to its first other
 // character (0Z gives 0, ZZ gives 0).
-int HexValue(std::string_view s) {
+inline int HexValue(std::string_view s) {
   int v = 0;
   for (char c : s) {
     int d = HexDigit(c);
@@ -175,6 +181,34 @@ int HexValue(std::string_view s) {
     v = v * 16 + d;
   }
   return v;
+}
+
+inline int AsciiPairValue(char a, char b) {
+  int hi = HexDigit(a);
+  if (hi < 0) return 0;
+  int lo = HexDigit(b);
+  return lo < 0 ? hi : hi * 16 + lo;
+}
+
+// Whether every byte is below 0x80, eight at a time.
+bool IsAscii(std::string_view s) {
+  size_t i = 0;
+  uint64_t acc = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    acc |= w;
+  }
+  for (; i < s.size(); ++i) acc |= static_cast<unsigned char>(s[i]);
+  return (acc & 0x8080808080808080ull) == 0;
+}
+
+// iround without a library call for the small values of positions and
+// measure numbers (adding 1.5 x 2^52 leaves the integer part, rounded half
+// to even, in a double whose unit is 1).
+inline int32_t RoundSmall(double x) {
+  if (std::fabs(x) < 1e9) return static_cast<int32_t>((x + 6755399441055744.0) - 6755399441055744.0);
+  return iround(x);
 }
 
 int32_t SaturatedInt32(int64_t v) {
@@ -187,6 +221,8 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  struct stat st {};
+  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
@@ -324,8 +360,15 @@ class Reader {
       o5 = o3 + CharOffset(line.substr(o3), 2);
       o6 = o5 + CharOffset(line.substr(o5), 1);
     }
-    int32_t measure = iround(Lenient(line.substr(0, o3)) + c.CourseBaseMeasure);
-    int32_t written = iround(Lenient(line.substr(o3, o5 - o3)));
+    int32_t measure, written;
+    if (o3 == 3 && line.size() >= 5 && IsDigit(line[1]) && IsDigit(line[2]) && IsDigit(line[3]) && IsDigit(line[4])) {
+      int64_t m = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0') + static_cast<int64_t>(c.CourseBaseMeasure);
+      measure = SaturatedInt32(m);
+      written = (line[3] - '0') * 10 + (line[4] - '0');
+    } else {
+      measure = iround(Lenient(line.substr(0, o3)) + c.CourseBaseMeasure);
+      written = iround(Lenient(line.substr(o3, o5 - o3)));
+    }
     if (measure > c.LastMeasure) c.LastMeasure = measure;
     std::string_view data = line.substr(o6);
 
@@ -336,53 +379,101 @@ class Reader {
     if (!ReadableChannel(written)) return;
     if (settings.NoBGA && (written == 4 || written == 7)) return;
 
-    bool ascii = true;
-    for (char ch : data)
-      if (static_cast<unsigned char>(ch) >= 0x80) {
-        ascii = false;
-        break;
-      }
-    if (ascii) {
-      size_t n = data.size() / 2;
-      if (n == 0) return;
-      float step = static_cast<float>(192.0 / static_cast<double>(n));
-      for (size_t k = 0; k < n; ++k) Pair(data.substr(2 * k, 2), k, step, written, measure);
-    } else {
-      // Pairs are pairs of characters; note where each one starts.
-      std::vector<size_t> starts;
-      for (size_t i = 0; i < data.size(); ++i)
-        if (i == 0 || !IsContinuation(data[i])) starts.push_back(i);
-      size_t n = starts.size() / 2;
-      if (n == 0) return;
-      starts.push_back(data.size());
-      float step = static_cast<float>(192.0 / static_cast<double>(n));
-      for (size_t k = 0; k < n; ++k)
-        Pair(data.substr(starts[2 * k], starts[2 * k + 2] - starts[2 * k]), k, step, written, measure);
+    const bool ascii = IsAscii(data);
+    const int32_t s = c.ChannelMap[written];
+    if (ascii)
+      AsciiPairs(data, s, measure);
+    else
+      TextPairs(data, s, measure);
+  }
+
+  // The objects of one data field whose characters are all single bytes:
+  // counted first, then written in one run into the list.
+  void AsciiPairs(std::string_view data, int32_t s, int32_t measure) {
+    ChartData& c = chart;
+    const size_t n = data.size() / 2;
+    if (n == 0) return;
+    const char* d = data.data();
+    const bool tempo = s == 3;
+    auto makes = [&](size_t k) {
+      char a = d[2 * k], b = d[2 * k + 1];
+      if (a == '0' && b == '0') return false;           // only the exact pair 00 is empty
+      return !tempo || AsciiPairValue(a, b) > 0;        // a tempo of 0 changes nothing
+    };
+    int64_t count = 0;
+    for (size_t k = 0; k < n; ++k) count += makes(k);
+    if (count == 0) return;
+    CountNotes(s, count);
+
+    // The first ones that still fit are stored, the rest only counted.
+    int64_t room = static_cast<size_t>(c.ObjCount) == c.ObjList.size()
+                       ? std::max<int64_t>(0, static_cast<int64_t>(c.ObjCapacity) - c.ObjCount)
+                       : 0;
+    int64_t stored = std::min(count, room);
+    int64_t total = static_cast<int64_t>(c.ObjCount) + count;
+    c.ObjCount = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+    if (stored == 0) return;
+    size_t first = c.ObjList.size();
+    c.ObjList.resize(first + static_cast<size_t>(stored));
+    ObjRec* o = c.ObjList.data() + first;
+    ObjRec* const end = o + stored;
+
+    const double step = static_cast<float>(192.0 / static_cast<double>(n));
+    const int64_t measureStart = static_cast<int64_t>(measure) * 192;
+    const bool mode4D = options.Mode4D;
+    for (size_t k = 0; k < n && o != end; ++k) {
+      if (!makes(k)) continue;
+      int32_t pim = RoundSmall(step * static_cast<double>(k));
+      int32_t value = AsciiPairValue(d[2 * k], d[2 * k + 1]);
+      o->Measure = measure;
+      o->Position = SaturatedInt32(measureStart + pim);
+      o->PosInMeasure = pim;
+      o->Channel = s;
+      o->Value = value;
+      o->Judged = false;
+      o->ScrollFactor = mode4D ? static_cast<float>(1.0 + 0.5 * rnd()) : 1.0f;
+      o->Tempo = tempo ? static_cast<float>(value) : 0.0f;
+      ++o;
     }
   }
 
-  void Pair(std::string_view p, size_t k, float step, int32_t written, int32_t measure) {
-    if (p.size() == 2 && p[0] == '0' && p[1] == '0') return;
-    ChartData& c = chart;
-    int32_t s = c.ChannelMap[written];
-    int32_t value = HexValue(p);
-    if (s == 3 && value <= 0) return;  // a tempo of 0 changes nothing
-    if (s >= 11 && s <= 19) {
-      if (c.TotalNotes[0] < INT32_MAX) c.TotalNotes[0]++;
-      if (s == 18 || s == 19) c.SevenKeyChart = true;
-    } else if (s >= 21 && s <= 29) {
-      if (c.TotalNotes[1] < INT32_MAX) c.TotalNotes[1]++;
+  // The same for a data field with multi-byte characters: a pair is two
+  // characters, whatever their bytes.
+  void TextPairs(std::string_view data, int32_t s, int32_t measure) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < data.size(); ++i)
+      if (i == 0 || !IsContinuation(data[i])) starts.push_back(i);
+    const size_t n = starts.size() / 2;
+    if (n == 0) return;
+    starts.push_back(data.size());
+    const double step = static_cast<float>(192.0 / static_cast<double>(n));
+    for (size_t k = 0; k < n; ++k) {
+      std::string_view p = data.substr(starts[2 * k], starts[2 * k + 2] - starts[2 * k]);
+      if (p.size() == 2 && p[0] == '0' && p[1] == '0') continue;
+      int32_t value = HexValue(p);
+      if (s == 3 && value <= 0) continue;
+      CountNotes(s, 1);
+      ObjRec* o = NewObject();
+      if (!o) continue;
+      o->Channel = s;
+      o->Measure = measure;
+      o->PosInMeasure = RoundSmall(step * static_cast<double>(k));
+      o->Position = SaturatedInt32(static_cast<int64_t>(measure) * 192 + o->PosInMeasure);
+      o->Value = value;
+      o->Judged = false;
+      o->ScrollFactor = ScrollFactorForNew();
+      o->Tempo = s == 3 ? static_cast<float>(value) : 0.0f;
     }
-    ObjRec* o = NewObject();
-    if (!o) return;
-    o->Channel = s;
-    o->Measure = measure;
-    o->PosInMeasure = iround(static_cast<double>(step) * static_cast<double>(k));
-    o->Position = SaturatedInt32(static_cast<int64_t>(measure) * 192 + o->PosInMeasure);
-    o->Value = value;
-    o->Judged = false;
-    o->ScrollFactor = ScrollFactorForNew();
-    o->Tempo = s == 3 ? static_cast<float>(value) : 0.0f;
+  }
+
+  // Only the note channels count toward a side's notes.
+  static void CountNotes(int32_t s, int64_t count) {
+    ChartData& c = chart;
+    int side = (s >= 11 && s <= 19) ? 0 : (s >= 21 && s <= 29) ? 1 : -1;
+    if (side < 0) return;
+    int64_t t = static_cast<int64_t>(c.TotalNotes[side]) + count;
+    c.TotalNotes[side] = t > INT32_MAX ? INT32_MAX : static_cast<int32_t>(t);
+    if (s == 18 || s == 19) c.SevenKeyChart = true;
   }
 
   // False when reading stops (LoadAbort after a #WAV or #BMP line).
@@ -432,11 +523,12 @@ class Reader {
   void Wav(std::string_view line) {
     ChartData& c = chart;
     int id = HexValue(Mid(line, 4, 2));
-    std::string path = folder_ + std::string(TrimBlanks(MidFrom(line, 7)));
+    std::string_view file = TrimBlanks(MidFrom(line, 7));
     if (options.CourseMode) {
       int32_t stage = c.CourseStage;
       if (stage < 0 || stage >= MAX_COURSE_STAGES) return;
       EnsureCourseTables();
+      std::string path = folder_ + std::string(file);
       c.CourseWavPath[stage][id] = path;
       c.CourseWavLoaded[stage][id] = false;
       if (settings.CourseLoadMode == 2) {
@@ -445,7 +537,7 @@ class Reader {
       }
     } else {
       c.WavLoaded[id] = 0;
-      c.WavPath[id] = std::move(path);
+      c.WavPath[id].assign(folder_).append(file);
       if (settings.WAVLoadmode == 0) LoadWav(id);
     }
   }
@@ -453,17 +545,18 @@ class Reader {
   void Bmp(std::string_view line) {
     ChartData& c = chart;
     int id = HexValue(Mid(line, 4, 2));
-    std::string path = folder_ + std::string(TrimBlanks(MidFrom(line, 7)));
+    std::string_view file = TrimBlanks(MidFrom(line, 7));
     if (options.CourseMode) {
       int32_t stage = c.CourseStage;
       if (stage < 0 || stage >= MAX_COURSE_STAGES) return;
       EnsureCourseTables();
-      c.CourseBmpPath[stage][id] = path;
+      c.CourseBmpPath[stage][id] = folder_ + std::string(file);
       c.CourseBmpLoaded[stage][id] = false;
       if (settings.CourseLoadMode == 2) LoadCourseBGA(stage, id);
     } else {
+      std::string& path = c.BmpPath[id];
+      path.assign(folder_).append(file);
       bool bmpName = path.size() >= 3 && StartsWithCI(std::string_view(path).substr(path.size() - 3), "BMP");
-      c.BmpPath[id] = std::move(path);
       if (!bmpName || settings.BMPLoadmode == 0) LoadBmp(id);
     }
   }
@@ -603,19 +696,26 @@ void BMSInit() {
   c.BpmTable.fill(0.0f);
 }
 
+namespace {
+void ReadChart(const std::string& path, const std::string& bytes);
+}
+
 void BMSRead(const std::string& path) {
   std::string bytes;
   ReadWholeFile(path, bytes);  // unreadable: empty text, nothing read
-  BMSReadText(path, bytes);
+  ReadChart(path, bytes);
 }
 
-void BMSReadText(const std::string& path, std::string_view bytes) {
+void BMSReadText(const std::string& path, std::string_view bytes) { ReadChart(path, std::string(bytes)); }
+
+namespace {
+void ReadChart(const std::string& path, const std::string& bytes) {
   ChartData& c = chart;
   DebugLog("[BMSRead] " + GetFileName(path), 1);
   c.SevenKeyChart = false;
   c.BpmTable.fill(0.0f);
 
-  std::string decoded = DecodeExternalText(std::string(bytes));
+  std::string decoded = DecodeExternalText(bytes);
   std::string_view text(decoded);
   size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
@@ -700,5 +800,6 @@ void BMSReadText(const std::string& path, std::string_view bytes) {
   CheckObjectCapacity();
   DebugLog("Read complete", -1);
 }
+}  // namespace
 
 }  // namespace kvt

@@ -6,16 +6,6 @@ namespace kvt {
 
 ChartData chart;
 
-ObjRec* NewObject() {
-  ChartData& c = chart;
-  if (c.ObjCount >= c.ObjCapacity || static_cast<size_t>(c.ObjCount) != c.ObjList.size()) {
-    if (c.ObjCount < INT32_MAX) c.ObjCount++;
-    return nullptr;
-  }
-  c.ObjCount++;
-  return &c.ObjList.emplace_back();
-}
-
 void CheckObjectCapacity() {
   int64_t numObjs = static_cast<int64_t>(chart.ObjCapacity) - 1;
   if (chart.ObjCount <= numObjs) return;

@@ -70,7 +70,15 @@ extern ChartData chart;
 
 // The next object slot: ObjList(ObjCount), ObjCount + 1. Past the capacity
 // the object is only counted and nullptr comes back.
-ObjRec* NewObject();
+inline ObjRec* NewObject() {
+  ChartData& c = chart;
+  if (c.ObjCount >= c.ObjCapacity || static_cast<size_t>(c.ObjCount) != c.ObjList.size()) {
+    if (c.ObjCount < INT32_MAX) c.ObjCount++;
+    return nullptr;
+  }
+  c.ObjCount++;
+  return &c.ObjList.emplace_back();
+}
 // Ends the program through FatalError when the objects did not fit.
 void CheckObjectCapacity();
 
