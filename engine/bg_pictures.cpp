@@ -8,6 +8,7 @@
 #include "engine/common/log.h"
 #include "media/pictures.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 
 namespace kvt {
 
@@ -19,8 +20,12 @@ std::string hexUpper(int32_t v) {
   std::snprintf(b, sizeof b, "%X", static_cast<unsigned>(v));
   return b;
 }
-// Chart file names as written: '\' and case differences are resolved here.
-std::string resolveChartFile(const std::string& path) { return path; }
+// Chart file names as written: '\', letter case and CP932 names are
+// matched against the disk; a name that finds nothing is tried as it is.
+std::string resolveChartFile(const std::string& path) {
+  std::string r = ResolvePath(path);
+  return r.empty() ? path : r;
+}
 }  // namespace
 
 void LoadBmp(int32_t id) {

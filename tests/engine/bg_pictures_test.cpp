@@ -141,6 +141,16 @@ TEST_F(LoadBmpTest, AnUnreadableFileIsTriedOnceAndTheSizeStays) {
   EXPECT_EQ(test::ReadFile(logPath), "");
 }
 
+TEST_F(LoadBmpTest, NamesAsChartsWriteThemFindTheFile) {
+  test::WriteFile(dir + "/sub/Pic01.bmp", bmpOfSize(3, 3));
+  chart.BmpPath[9] = dir + "\\SUB\\pic01.BMP";
+  LoadBmp(9);
+  ASSERT_NE(bgpictures.BmpSurface[9], nullptr);
+  EXPECT_EQ(bgpictures.BmpRect[9].right, 3);
+  // The slot remembers the name as the chart wrote it.
+  EXPECT_EQ(bgpictures.BmpLoadedPath[9], dir + "\\SUB\\pic01.BMP");
+}
+
 TEST_F(LoadBmpTest, CourseModeTakesTheStagesPicture) {
   options.CourseMode = true;
   chart.CourseBmpPath.resize(2);

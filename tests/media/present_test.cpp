@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "app/start.h"
 #include "engine/common/log.h"
+#include "engine/play_state.h"
 #include "game/screen_state.h"
 #include "media/display.h"
 #include "media/pictures.h"
@@ -181,4 +182,34 @@ TEST_F(PresentTest, ALostDisplayStopsDrawingUntilItComesBack) {
   EXPECT_TRUE(RestoreSurfaces());
   EXPECT_EQ(count(test::ReadFile(logPath), "[LoadSS]"), 0u);
   AppPath = saved;
+}
+
+TEST_F(PresentTest, ALostDisplayPausesAPlayingChartOnceAndResumesItOnce) {
+  open(false, false);
+  play = PlayState{};
+  play.ChartPlaying = true;
+  screenstate.ScreenMode = 3;
+  std::remove(logPath.c_str());
+  dev->lost = true;
+  for (int i = 0; i < 5; i++) EXPECT_FALSE(RestoreSurfaces());
+  EXPECT_TRUE(play.Paused);
+  dev->lost = false;
+  for (int i = 0; i < 5; i++) EXPECT_TRUE(RestoreSurfaces());
+  EXPECT_FALSE(play.Paused);
+  std::string log = test::ReadFile(logPath);
+  EXPECT_EQ(count(log, "[BMSPause]"), 1u) << log;
+  EXPECT_EQ(count(log, "[BMSResume]"), 1u) << log;
+
+  // A chart the player had paused himself is not paused again, and a chart
+  // that ended while the display was away is not resumed.
+  play.Paused = true;
+  dev->lost = true;
+  EXPECT_FALSE(RestoreSurfaces());
+  play.ChartPlaying = false;
+  dev->lost = false;
+  EXPECT_TRUE(RestoreSurfaces());
+  log = test::ReadFile(logPath);
+  EXPECT_EQ(count(log, "[BMSPause]"), 1u);
+  EXPECT_EQ(count(log, "[BMSResume]"), 1u);
+  play = PlayState{};
 }
