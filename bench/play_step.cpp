@@ -93,26 +93,43 @@ int main() {
   const int32_t notes = kvt::chart.TotalNotes[0];
 
   kvt::ClockSetManual(true);
-  kvt::ClockSet(1000);
 
   // The play loop's main loop: a pass per millisecond until every object has
-  // been reached.
-  Stats pass;
+  // been reached. Played three times; a pass's time is its least of the
+  // three, so a preemption by another process does not count as a slow pass
+  // while a pass that is slow every time (a log line written) does.
+  constexpr int kRuns = 3;
+  std::vector<double> best;
+  double bestWallMs = 1e300, rawWorst = 0;
   long passes = 0;
-  kvt::ResetPlayState();
-  kvt::SeekPlayPosition(0, true);
-  kvt::play.ChartPlaying = true;
-  const auto wall0 = Clock::now();
-  while (kvt::play.NextObjIndex < kvt::chart.ObjCount && passes < 100000000) {
-    kvt::ClockAdvance(1);
-    const auto t0 = Clock::now();
-    kvt::ProcessPlayFrame();
-    pass.Add(Us(t0, Clock::now()));
-    passes++;
+  int32_t perfect = 0, playMs = 0;
+  for (int run = 0; run < kRuns; run++) {
+    kvt::ClockSet(1000);
+    kvt::ResetPlayState();
+    kvt::SeekPlayPosition(0, true);
+    kvt::play.ChartPlaying = true;
+    passes = 0;
+    const auto wall0 = Clock::now();
+    while (kvt::play.NextObjIndex < kvt::chart.ObjCount && passes < 100000000) {
+      kvt::ClockAdvance(1);
+      const auto t0 = Clock::now();
+      kvt::ProcessPlayFrame();
+      const double us = Us(t0, Clock::now());
+      if (static_cast<size_t>(passes) < best.size()) best[static_cast<size_t>(passes)] = std::min(best[static_cast<size_t>(passes)], us);
+      else best.push_back(us);
+      rawWorst = std::max(rawWorst, us);
+      passes++;
+    }
+    bestWallMs = std::min(bestWallMs, Us(wall0, Clock::now()) / 1000.0);
+    perfect = kvt::play.JudgeCounts[0][0];
+    playMs = kvt::play.PlayTimeMs;
   }
-  const double wallMs = Us(wall0, Clock::now()) / 1000.0;
-  const int32_t perfect = kvt::play.JudgeCounts[0][0];
-  const int32_t playMs = kvt::play.PlayTimeMs;
+  Stats pass;
+  long worstIndex = 0;
+  for (size_t i = 0; i < best.size(); i++) {
+    if (best[i] > pass.worst) worstIndex = static_cast<long>(i);
+    pass.Add(best[i]);
+  }
 
   // One judgement: every note judged once more, from its own position.
   Stats judge;
@@ -129,10 +146,11 @@ int main() {
 
   std::printf("chart: %d objects, %d notes judged on player 1, %d PERFECT, %.1f s of play\n", objects, notes, perfect,
               playMs / 1000.0);
-  std::printf("ProcessPlayFrame: %ld passes, mean %.3f us, worst %.1f us (target mean < 5 us, worst < 200 us)\n", passes,
-              pass.Mean(), pass.worst);
+  std::printf("ProcessPlayFrame: %ld passes, mean %.3f us, worst %.1f us at %.3f s of play (target mean < 5 us,"
+              " worst < 200 us); worst single measurement %.1f us\n",
+              passes, pass.Mean(), pass.worst, static_cast<double>(worstIndex + 1) / 1000.0, rawWorst);
   std::printf("JudgeNote:        %ld calls, mean %.3f us, worst %.1f us\n", judge.n, judge.Mean(), judge.worst);
-  std::printf("whole chart:      %.1f ms of wall time (target < 1000 ms)\n", wallMs);
+  std::printf("whole chart:      %.1f ms of wall time, best of %d (target < 1000 ms)\n", bestWallMs, kRuns);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;
