@@ -1,7 +1,10 @@
 // Play effects: easing of the displayed values, hi-speed glide, attacks,
 // and the tile-fall tables.
 #pragma once
+#include <array>
 #include <cstdint>
+
+#include "platform/surface.h"
 
 namespace kvt {
 
@@ -14,6 +17,10 @@ struct PlayEffects {
   int32_t AttackTime = 0;
   // Hi-speed that HiSpeed glides to; 0 none.
   float SpeedTarget = 0;
+  // Tile-fall tables: tile i is the 32 x 32 cell at (32 (i mod 20),
+  // 32 (i div 20)); TileDrop is how far it falls.
+  std::array<Rect, 300> TileRects{};
+  std::array<int16_t, 300> TileDrop{};
 };
 extern PlayEffects effects;
 
@@ -22,5 +29,7 @@ extern PlayEffects effects;
 void UpdatePlayEffects(uintptr_t window, uint32_t message, uint32_t timerId, uint32_t time);
 // Fills the tables of the tile-fall transition.
 void InitTileFall();
+// Gives the player 1 key notes about to enter the screen random lanes.
+void ShuffleLanes();
 
 }  // namespace kvt
