@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,8 +87,9 @@ std::string GeneratedChart() {
 }
 
 struct Result {
-  double msPerLoad;  // median of whole loads
+  double msPerLoad;  // median of whole loads, wall clock
   double bestMs;     // the fastest load, less disturbed by other work
+  double cpuMs;      // median processor time of this thread per load
   double initMs, readMs, prepareMs;  // medians of the phases
   double mbPerSecond;
   int32_t objects;
@@ -101,8 +103,14 @@ double Median(std::vector<double> v) {
 Result Run(const std::string& path, size_t bytes, int rounds) {
   using clock = std::chrono::steady_clock;
   auto ms = [](clock::time_point a, clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-  std::vector<double> total, init, read, prep;
+  auto cpuNow = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  };
+  std::vector<double> total, init, read, prep, cpu;
   for (int r = 0; r < rounds; ++r) {
+    double c0 = cpuNow();
     auto t0 = clock::now();
     kvt::BMSInit();
     auto t1 = clock::now();
@@ -110,6 +118,7 @@ Result Run(const std::string& path, size_t bytes, int rounds) {
     auto t2 = clock::now();
     kvt::BMSPrepare();
     auto t3 = clock::now();
+    cpu.push_back(cpuNow() - c0);
     total.push_back(ms(t0, t3));
     init.push_back(ms(t0, t1));
     read.push_back(ms(t1, t2));
@@ -117,7 +126,8 @@ Result Run(const std::string& path, size_t bytes, int rounds) {
   }
   double m = Median(total);
   double best = *std::min_element(total.begin(), total.end());
-  return {m, best, Median(init), Median(read), Median(prep), bytes / 1e6 / (m / 1000.0), kvt::chart.ObjCount};
+  return {m, best, Median(cpu), Median(init), Median(read), Median(prep), bytes / 1e6 / (m / 1000.0),
+          kvt::chart.ObjCount};
 }
 
 }  // namespace
@@ -141,10 +151,10 @@ int main() {
     std::ofstream(path, std::ios::binary).write(c.text.data(), static_cast<std::streamsize>(c.text.size()));
     Run(path, c.text.size(), 3);  // warm the caches
     Result r = Run(path, c.text.size(), c.rounds);
-    std::printf("%-20s %7zu bytes, %6d objects, %5d notes: %7.3f ms per load (best %.3f), %6.1f MB/s"
+    std::printf("%-20s %7zu bytes, %6d objects, %5d notes: %7.3f ms per load (best %.3f, cpu %.3f), %6.1f MB/s"
                 " (init %.3f, read %.3f, prepare %.3f ms)\n",
-                c.name, c.text.size(), r.objects, kvt::chart.TotalNotes[0], r.msPerLoad, r.bestMs, r.mbPerSecond,
-                r.initMs, r.readMs, r.prepareMs);
+                c.name, c.text.size(), r.objects, kvt::chart.TotalNotes[0], r.msPerLoad, r.bestMs, r.cpuMs,
+                r.mbPerSecond, r.initMs, r.readMs, r.prepareMs);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);

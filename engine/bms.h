@@ -10,15 +10,17 @@ namespace kvt {
 void BMSInit();
 // Reads one chart file and appends its objects to the object list.
 void BMSRead(const std::string& path);
-// BMSRead on text already in memory (the file's raw bytes); path names the
-// chart for its folder and the header.
+// BMSRead on bytes already in memory (the file's raw content); path names
+// the chart for its folder and the header. BMSRead is the file read whole
+// and then this.
 void BMSReadText(const std::string& path, std::string_view bytes);
 // Adds bar lines, sorts, places and checks the objects; derives the
 // per-chart values.
 void BMSPrepare();
 // Sorts ObjList(0 .. ObjCount - 1) by Position.
 void SortObjects();
-// Play length in ms of the loaded chart, from the tempo changes.
+// Play length in ms of the loaded chart, from its channel-03 tempo changes;
+// PlayLengthMs as it stands when the chart gives no usable length.
 int32_t GetBMSLength();
 // Fills JudgeWindowTable (four windows per #RANK 0..3); start-up calls it.
 void InitJudgeWindowTable();

@@ -42,6 +42,13 @@ std::string SingleText(double v) {
   return mant + exp;
 }
 
+// iround without a library call where the value is in range (adding
+// 1.5 x 2^52 leaves the integer part, rounded half to even).
+inline int32_t FastIround(double x) {
+  if (std::fabs(x) < 2147483647.0) return static_cast<int32_t>((x + 6755399441055744.0) - 6755399441055744.0);
+  return iround(x);
+}
+
 int32_t SaturatedInt32(int64_t v) {
   return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
 }
@@ -111,7 +118,7 @@ void PlaceObjects() {
   // whole (their lengths are never stored), so positions keep rising there.
   std::array<int32_t, MAX_MEASURE + 2> start{};
   for (int m = 0; m <= MAX_MEASURE; ++m)
-    start[m + 1] = iround(static_cast<double>(start[m]) + 192.0 * static_cast<double>(c.MeasureLength[m]));
+    start[m + 1] = FastIround(static_cast<double>(start[m]) + 192.0 * static_cast<double>(c.MeasureLength[m]));
 
   int32_t lastPos[19], prevPos[19], prevVal[19];
   for (int i = 0; i < 19; ++i) lastPos[i] = -1, prevPos[i] = 0, prevVal[i] = 0;
@@ -121,7 +128,7 @@ void PlaceObjects() {
     ObjRec& o = c.ObjList[i];
     int32_t m = o.Measure;
     if (m >= 0 && m <= MAX_MEASURE) {
-      o.Position = iround(static_cast<double>(start[m]) +
+      o.Position = FastIround(static_cast<double>(start[m]) +
                           static_cast<double>(o.PosInMeasure) * static_cast<double>(c.MeasureLength[m]));
     } else if (m > MAX_MEASURE) {
       o.Position = SaturatedInt32(static_cast<int64_t>(start[MAX_MEASURE + 1]) +

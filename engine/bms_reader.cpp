@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/settings.h"
 #include "engine/bg_pictures.h"
@@ -221,12 +220,17 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  bool ok = true;
   struct stat st {};
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // One read of the known size; a file that grows meanwhile is read on.
+    out.resize(static_cast<size_t>(st.st_size));
+    out.resize(std::fread(out.data(), 1, out.size(), f));
+  }
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  bool ok = !std::ferror(f);
+  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  ok = !std::ferror(f);
   std::fclose(f);
   if (!ok) out.clear();
   return ok;
@@ -285,6 +289,11 @@ class Reader {
 
   // Handles one line (the text after its '#'); false when reading stops.
   bool Line(std::string_view line) {
+    // Channel lines (the bulk) open with a digit, which no group rule matches.
+    if (!skipping_ && !line.empty() && IsDigit(line[0])) {
+      ChannelLine(line);
+      return true;
+    }
     if (skipping_) {
       if (StartsWithCI(line, "IF")) {
         double k = std::nearbyint(Lenient(TrimBlanks(MidFrom(line, 4))));
@@ -323,10 +332,6 @@ class Reader {
           skipping_ = true;
         }
       }
-      return true;
-    }
-    if (!line.empty() && IsDigit(line[0])) {
-      ChannelLine(line);
       return true;
     }
     return HeaderLine(line);
@@ -440,15 +445,21 @@ class Reader {
   // The same for a data field with multi-byte characters: a pair is two
   // characters, whatever their bytes.
   void TextPairs(std::string_view data, int32_t s, int32_t measure) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < data.size(); ++i)
-      if (i == 0 || !IsContinuation(data[i])) starts.push_back(i);
-    const size_t n = starts.size() / 2;
+    size_t chars = 0;
+    for (size_t i = 0; i < data.size(); ++i) chars += (i == 0 || !IsContinuation(data[i]));
+    const size_t n = chars / 2;
     if (n == 0) return;
-    starts.push_back(data.size());
+    auto nextChar = [&](size_t i) {
+      ++i;
+      while (i < data.size() && IsContinuation(data[i])) ++i;
+      return i;
+    };
     const double step = static_cast<float>(192.0 / static_cast<double>(n));
+    size_t at = 0;
     for (size_t k = 0; k < n; ++k) {
-      std::string_view p = data.substr(starts[2 * k], starts[2 * k + 2] - starts[2 * k]);
+      size_t end = nextChar(nextChar(at));
+      std::string_view p = data.substr(at, end - at);
+      at = end;
       if (p.size() == 2 && p[0] == '0' && p[1] == '0') continue;
       int32_t value = HexValue(p);
       if (s == 3 && value <= 0) continue;
@@ -480,42 +491,55 @@ class Reader {
   bool HeaderLine(std::string_view line) {
     ChartData& c = chart;
     SongRecord& h = c.ChartHeader;
-    if (StartsWithCI(line, "WAV")) {
-      if (!settings.NoWAV) Wav(line);
-      return !options.LoadAbort;
-    }
-    if (StartsWithCI(line, "BMP")) {
-      if (!settings.NoBGA) Bmp(line);
-      return !options.LoadAbort;
-    }
-    if (StartsWithCI(line, "STA")) return true;
-    if (StartsWithCI(line, "TIT")) {
-      h.Title = TrimBlanks(MidFrom(line, 7));
-    } else if (StartsWithCI(line, "ART")) {
-      h.Artist = TrimBlanks(MidFrom(line, 8));
-    } else if (StartsWithCI(line, "GEN")) {
-      h.Genre = TrimBlanks(MidFrom(line, 7));
-    } else if (StartsWithCI(line, "BPM")) {
-      if (line.size() > 3 && line[3] == ' ') {
-        float v;
-        if (StrictSingle(MidFrom(line, 5), v) && v > 0) h.BPM = v;
-      } else {
-        float v;
-        int id = HexValue(Mid(line, 4, 2));
-        if (StrictSingle(MidFrom(line, 7), v)) c.BpmTable[id] = v;
-      }
-    } else if (StartsWithCI(line, "RANK")) {
-      StrictInt32(MidFrom(line, 6), h.Rank);
-    } else if (StartsWithCI(line, "TOT")) {
-      StrictInt32(MidFrom(line, 7), h.Total);
-    } else if (StartsWithCI(line, "VOL")) {
-      StrictInt32(MidFrom(line, 8), h.VolWav);
-    } else if (StartsWithCI(line, "MID")) {
-      h.MidiFile = TrimBlanks(MidFrom(line, 10));
-    } else if (StartsWithCI(line, "PLAYER")) {
-      StrictInt32(MidFrom(line, 8), h.Player);
-    } else if (StartsWithCI(line, "PLAYLE")) {
-      StrictInt32(MidFrom(line, 11), h.PlayLevel);
+    // The commands are told apart by their first letters, in the order of
+    // their table; the first letter alone picks the few candidates.
+    switch (line.empty() ? '\0' : Upper(line[0])) {
+      case 'W':
+        if (StartsWithCI(line, "WAV")) {
+          if (!settings.NoWAV) Wav(line);
+          return !options.LoadAbort;
+        }
+        break;
+      case 'B':
+        if (StartsWithCI(line, "BMP")) {
+          if (!settings.NoBGA) Bmp(line);
+          return !options.LoadAbort;
+        }
+        if (StartsWithCI(line, "BPM")) {
+          float v;
+          if (line.size() > 3 && line[3] == ' ') {
+            if (StrictSingle(MidFrom(line, 5), v) && v > 0) h.BPM = v;  // a tempo of 0 or below is malformed
+          } else {
+            int id = HexValue(Mid(line, 4, 2));
+            if (StrictSingle(MidFrom(line, 7), v)) c.BpmTable[id] = v;
+          }
+        }
+        break;
+      case 'T':
+        if (StartsWithCI(line, "TIT")) h.Title = TrimBlanks(MidFrom(line, 7));
+        else if (StartsWithCI(line, "TOT")) StrictInt32(MidFrom(line, 7), h.Total);
+        break;
+      case 'A':
+        if (StartsWithCI(line, "ART")) h.Artist = TrimBlanks(MidFrom(line, 8));
+        break;
+      case 'G':
+        if (StartsWithCI(line, "GEN")) h.Genre = TrimBlanks(MidFrom(line, 7));
+        break;
+      case 'R':
+        if (StartsWithCI(line, "RANK")) StrictInt32(MidFrom(line, 6), h.Rank);
+        break;
+      case 'V':
+        if (StartsWithCI(line, "VOL")) StrictInt32(MidFrom(line, 8), h.VolWav);
+        break;
+      case 'M':
+        if (StartsWithCI(line, "MID")) h.MidiFile = TrimBlanks(MidFrom(line, 10));
+        break;
+      case 'P':
+        if (StartsWithCI(line, "PLAYER")) StrictInt32(MidFrom(line, 8), h.Player);
+        else if (StartsWithCI(line, "PLAYLE")) StrictInt32(MidFrom(line, 11), h.PlayLevel);
+        break;
+      default:  // #STAGEFILE and everything else: ignored
+        break;
     }
     return true;
   }
@@ -660,8 +684,15 @@ int64_t FirstLinePosition(std::string_view text, size_t hash, bool convertCR) {
 void BMSInit() {
   ChartData& c = chart;
   DebugLog("[BMSInit] Initializing values");
-  for (auto& s : c.WavPath) s.clear();
-  for (auto& s : c.BmpPath) s.clear();
+  // Paths keep their buffers for the next chart, unless one was huge.
+  auto erase = [](std::string& s) {
+    if (s.capacity() > 4096)
+      std::string().swap(s);
+    else
+      s.clear();
+  };
+  for (auto& s : c.WavPath) erase(s);
+  for (auto& s : c.BmpPath) erase(s);
   c.BmpLoaded.fill(0);
   c.WavLoaded.fill(0);
   c.KeySoundChanges.fill(KeySoundChange{});

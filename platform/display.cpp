@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "platform/sdl_events.h"
 
 namespace kvt {
@@ -72,20 +76,23 @@ class SdlDisplay final : public Display {
     // The scaling quality hint must be set before the texture is made:
     // nearest keeps the pixel art sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (!c.windowed) area_ = Rect{0, 0, 640, 480};
+    // With a graphics card the frame goes up as a texture and the card
+    // scales it and waits for the vertical blank. Without one SDL's own
+    // software renderer would convert and stretch pixel by pixel, so we
+    // write the window's pixels ourselves.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    if (renderer_) {
+      if (!c.windowed) SDL_RenderSetLogicalSize(renderer_, 640, 480);
+      texture_ = SDL_CreateTexture(renderer_, textureFormat(bpp_), SDL_TEXTUREACCESS_STREAMING, 640, 480);
+      texBpp_ = bpp_;
+      if (!texture_) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+      }
+    }
+    if (!renderer_ && !SDL_GetWindowSurface(window_)) {
       *error = DDERR_INVALIDOBJECT;
-      return false;
-    }
-    if (!c.windowed) {
-      // Desktop full screen: the 640x480 frame scaled and letterboxed.
-      SDL_RenderSetLogicalSize(renderer_, 640, 480);
-      area_ = Rect{0, 0, 640, 480};
-    }
-    texture_ = SDL_CreateTexture(renderer_, textureFormat(bpp_), SDL_TEXTUREACCESS_STREAMING, 640, 480);
-    if (!texture_) {
-      *error = DDERR_OUTOFMEMORY;
       return false;
     }
     *error = DD_OK;
@@ -107,6 +114,7 @@ class SdlDisplay final : public Display {
         s.bottom <= s.top || s.right - s.left > 640 || s.bottom - s.top > 480)
       return DDERR_INVALIDRECT;
     if (dstRect.right <= dstRect.left || dstRect.bottom <= dstRect.top) return DDERR_INVALIDRECT;
+    if (!renderer_) return presentToWindowSurface(frame, srcRect, dstRect);
     if (waitVBlank != vsync_) {
       // Not every renderer can switch; the frame is shown either way.
       SDL_RenderSetVSync(renderer_, waitVBlank ? 1 : 0);
@@ -116,12 +124,12 @@ class SdlDisplay final : public Display {
     SDL_Rect upd{0, 0, w, h};
     const uint8_t* px = frame.Pixels() + static_cast<ptrdiff_t>(frame.Pitch()) * s.top + s.left * frame.BytesPerPixel();
     int32_t fb = frame.BitsPerPixel();
-    if (fb != bpp_) {
-      // A frame of another depth than the window's (only when a caller
+    if (fb != texBpp_) {
+      // A frame of another depth than the display's (only when a caller
       // hands one in): make a texture that fits it.
-      SDL_DestroyTexture(texture_);
-      bpp_ = fb;
-      texture_ = SDL_CreateTexture(renderer_, textureFormat(bpp_), SDL_TEXTUREACCESS_STREAMING, 640, 480);
+      if (texture_) SDL_DestroyTexture(texture_);
+      texBpp_ = fb;
+      texture_ = SDL_CreateTexture(renderer_, textureFormat(texBpp_), SDL_TEXTUREACCESS_STREAMING, 640, 480);
       if (!texture_) return DDERR_OUTOFMEMORY;
     }
     if (SDL_UpdateTexture(texture_, &upd, px, frame.Pitch()) != 0) return DDERR_INVALIDPARAMS;
@@ -135,12 +143,148 @@ class SdlDisplay final : public Display {
   void Hide() override { SDL_HideWindow(window_); }
 
  private:
+  // The software way: the frame converted to the window surface's pixels
+  // and stretched (nearest neighbour) onto the destination, each source row
+  // converted once and repeated rows copied.
+  int32_t presentToWindowSurface(const Surface& frame, const Rect& s, const Rect& d) {
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    if (!ws) return DDERR_SURFACELOST;
+    Rect dst = d;
+    if (!windowed_) {
+      // Desktop full screen: scaled to fit, centred, black bars.
+      int64_t sw = s.right - s.left, sh = s.bottom - s.top;
+      int64_t w = ws->w, h = w * sh / sw;
+      if (h > ws->h) h = ws->h, w = h * sw / sh;
+      int64_t x0 = (ws->w - w) / 2, y0 = (ws->h - h) / 2;
+      dst = Rect{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x0 + w),
+                 static_cast<int32_t>(y0 + h)};
+    }
+    dst.left = std::max(dst.left, 0);
+    dst.top = std::max(dst.top, 0);
+    dst.right = std::min(dst.right, ws->w);
+    dst.bottom = std::min(dst.bottom, ws->h);
+    if (dst.right <= dst.left || dst.bottom <= dst.top) return DDERR_INVALIDRECT;
+    if (ws != lastSurface_ || ws->w != lastW_ || ws->h != lastH_) {
+      // A new or resized window surface: the bars around the frame are black.
+      SDL_FillRect(ws, nullptr, 0);
+      lastSurface_ = ws;
+      lastW_ = ws->w;
+      lastH_ = ws->h;
+    }
+    bool direct = ws->format->BytesPerPixel == 4 && ws->format->Rmask == 0xFF0000 && ws->format->Gmask == 0xFF00 &&
+                  ws->format->Bmask == 0xFF;
+    int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+    int sw = s.right - s.left, sh = s.bottom - s.top;
+    if (static_cast<int>(cols_.size()) != dw || colsFor_ != sw) {
+      cols_.resize(static_cast<size_t>(dw));
+      for (int x = 0; x < dw; x++) cols_[static_cast<size_t>(x)] = static_cast<int32_t>((int64_t{2} * x + 1) * sw / (int64_t{2} * dw));
+      colsFor_ = sw;
+    }
+    out_.resize(static_cast<size_t>(dw));
+    if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return DDERR_SURFACELOST;
+    int lastSy = -1;
+    uint32_t* lastRow = nullptr;
+    for (int y = 0; y < dh; y++) {
+      int sy = s.top + static_cast<int>((int64_t{2} * y + 1) * sh / (int64_t{2} * dh));
+      uint8_t* line = static_cast<uint8_t*>(ws->pixels) + static_cast<ptrdiff_t>(ws->pitch) * (dst.top + y);
+      uint32_t* o = direct ? reinterpret_cast<uint32_t*>(line) + dst.left : out_.data();
+      if (sy == lastSy && lastRow) {
+        if (o != lastRow) std::memcpy(o, lastRow, static_cast<size_t>(dw) * 4);
+      } else if (dw == sw) {
+        convertRow(frame, s.left, sy, sw, o);
+      } else {
+        scaleRow(frame, s.left, sy, dw, o);
+        lastSy = sy;
+      }
+      if (!direct) {
+        // A window of another pixel format: SDL converts the finished row.
+        SDL_ConvertPixels(dw, 1, SDL_PIXELFORMAT_RGB888, o, dw * 4, ws->format->format,
+                          line + dst.left * ws->format->BytesPerPixel, ws->pitch);
+      }
+      lastRow = o;
+    }
+    if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+    SDL_UpdateWindowSurface(window_);
+    return DD_OK;
+  }
+
+  // One row of the frame stretched to dw pixels of 0xRRGGBB in one pass.
+  void scaleRow(const Surface& f, int x0, int y, int dw, uint32_t* out) {
+    const uint8_t* p = f.Pixels() + static_cast<ptrdiff_t>(f.Pitch()) * y;
+    const int32_t* c = cols_.data();
+    switch (f.BitsPerPixel()) {
+      case 8: {
+        const uint32_t* lut = lut332().data();
+        const uint8_t* q = p + x0;
+        for (int x = 0; x < dw; x++) out[x] = lut[q[c[x]]];
+        break;
+      }
+      case 16: {
+        const uint32_t* lut = lut565().data();
+        const auto* q = reinterpret_cast<const uint16_t*>(p) + x0;
+        for (int x = 0; x < dw; x++) out[x] = lut[q[c[x]]];
+        break;
+      }
+      default: {
+        const auto* q = reinterpret_cast<const uint32_t*>(p) + x0;
+        for (int x = 0; x < dw; x++) out[x] = q[c[x]];
+      }
+    }
+  }
+
+  static const std::vector<uint32_t>& lut332() {
+    static const std::vector<uint32_t> t = [] {
+      std::vector<uint32_t> v(256);
+      for (uint32_t i = 0; i < 256; i++) {
+        uint32_t r = (i >> 5) * 255 / 7, g = ((i >> 2) & 7) * 255 / 7, b = (i & 3) * 255 / 3;
+        v[i] = (r << 16) | (g << 8) | b;
+      }
+      return v;
+    }();
+    return t;
+  }
+  static const std::vector<uint32_t>& lut565() {
+    static const std::vector<uint32_t> t = [] {
+      std::vector<uint32_t> v(65536);
+      for (uint32_t i = 0; i < 65536; i++) {
+        uint32_t r = (i >> 11) & 31, g = (i >> 5) & 63, b = i & 31;
+        v[i] = (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+      }
+      return v;
+    }();
+    return t;
+  }
+
+  // One row of the frame as 0xRRGGBB.
+  void convertRow(const Surface& f, int x0, int y, int w, uint32_t* out) {
+    const uint8_t* p = f.Pixels() + static_cast<ptrdiff_t>(f.Pitch()) * y;
+    switch (f.BitsPerPixel()) {
+      case 8: {
+        const uint32_t* lut = lut332().data();
+        for (int x = 0; x < w; x++) out[x] = lut[p[x0 + x]];
+        break;
+      }
+      case 16: {
+        const uint32_t* lut = lut565().data();
+        const auto* q = reinterpret_cast<const uint16_t*>(p) + x0;
+        for (int x = 0; x < w; x++) out[x] = lut[q[x]];
+        break;
+      }
+      default: std::memcpy(out, reinterpret_cast<const uint32_t*>(p) + x0, static_cast<size_t>(w) * 4);
+    }
+  }
+
+  SDL_Surface* lastSurface_ = nullptr;
+  int lastW_ = 0, lastH_ = 0;
+  std::vector<int32_t> cols_;
+  int colsFor_ = 0;
+  std::vector<uint32_t> out_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool windowed_ = true;
   bool vsync_ = false;
-  int32_t bpp_ = 32;
+  int32_t bpp_ = 32, texBpp_ = 32;
   Rect area_{0, 0, 640, 480};
 };
 

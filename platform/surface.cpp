@@ -324,6 +324,22 @@ int32_t Surface::Blt(const Rect* dstRect, const Surface* src, const Rect* srcRec
 int32_t Surface::BltColorFill(const Rect* rect, uint32_t raw) {
   Rect r = rect ? *rect : Bounds();
   if (!rectInside(r, width_, height_)) return DDERR_INVALIDRECT;
+  // A value whose bytes are all alike (black above all: every frame starts
+  // with a clear) goes to memset, row by row or in one run for whole rows.
+  int32_t bp = BytesPerPixel();
+  uint32_t v = bpp_ == 32 ? (raw & 0xFFFFFF) : bpp_ == 16 ? (raw & 0xFFFF) : (raw & 0xFF);
+  uint8_t b0 = static_cast<uint8_t>(v);
+  bool sameBytes = bpp_ == 8 || (bpp_ == 16 && (v >> 8) == b0) || (bpp_ == 32 && v == 0);
+  if (sameBytes) {
+    size_t rowBytes = static_cast<size_t>(r.right - r.left) * static_cast<size_t>(bp);
+    uint8_t* first = pixels_ + static_cast<ptrdiff_t>(pitch_) * r.top + r.left * bp;
+    if (rowBytes == static_cast<size_t>(pitch_)) {
+      std::memset(first, b0, rowBytes * static_cast<size_t>(r.bottom - r.top));
+    } else {
+      for (int32_t y = r.top; y < r.bottom; y++) std::memset(first + static_cast<ptrdiff_t>(pitch_) * (y - r.top), b0, rowBytes);
+    }
+    return DD_OK;
+  }
   switch (bpp_) {
     case 8: SurfaceBlitter::fill<uint8_t>(pixels_, pitch_, r, static_cast<uint8_t>(raw)); break;
     case 16: SurfaceBlitter::fill<uint16_t>(pixels_, pitch_, r, static_cast<uint16_t>(raw)); break;

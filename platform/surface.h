@@ -117,6 +117,9 @@ class Surface {
   // font background colour unless the font is transparent; clipped to the
   // surface. useCurrentPosition is accepted and ignored.
   int32_t DrawText(int32_t x, int32_t y, const std::string& utf8, bool useCurrentPosition = false);
+  // Width and height in pixels of the text's cell in the current font;
+  // false (and 0 x 0) when no font can be had.
+  bool TextExtent(const std::string& utf8, int32_t* width, int32_t* height) const;
   // A one-pixel line in the fore colour, the end point left out.
   int32_t DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 

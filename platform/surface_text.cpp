@@ -58,18 +58,38 @@ FaceFile resolveFace(const std::string& name, bool bold, bool italic) {
   return found;
 }
 
-TTF_Font* openFont(const Font& f) {
-  static bool ttfReady = false, ttfFailed = false;
-  if (!ttfReady && !ttfFailed) {
-    if (TTF_WasInit() || TTF_Init() == 0)
-      ttfReady = true;
-    else
-      ttfFailed = true;
+// The open fonts live until the program ends; they are closed then, with
+// the font library, so that nothing of ours is left behind.
+struct FontCache {
+  bool ttfReady = false, ttfFailed = false, ownTtf = false;
+  std::map<std::tuple<std::string, int, bool, bool>, TTF_Font*> fonts;
+  ~FontCache() {
+    for (auto& [key, font] : fonts)
+      if (font) TTF_CloseFont(font);
+    if (ownTtf) TTF_Quit();
+    FcFini();
   }
-  if (!ttfReady) return nullptr;
+};
+FontCache& cache() {
+  static FontCache c;
+  return c;
+}
+
+TTF_Font* openFont(const Font& f) {
+  FontCache& fc = cache();
+  if (!fc.ttfReady && !fc.ttfFailed) {
+    if (TTF_WasInit()) {
+      fc.ttfReady = true;
+    } else if (TTF_Init() == 0) {
+      fc.ttfReady = fc.ownTtf = true;
+    } else {
+      fc.ttfFailed = true;
+    }
+  }
+  if (!fc.ttfReady) return nullptr;
   // Sizes in points at 96 dpi, kept to tenths for the cache key.
   int tenths = static_cast<int>(std::lround(std::fmax(1.0, std::fmin(400.0, f.size)) * 10.0));
-  static std::map<std::tuple<std::string, int, bool, bool>, TTF_Font*> fonts;
+  auto& fonts = fc.fonts;
   auto key = std::make_tuple(f.name, tenths, f.bold, f.italic);
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
@@ -84,6 +104,16 @@ TTF_Font* openFont(const Font& f) {
 }
 
 }  // namespace
+
+bool Surface::TextExtent(const std::string& utf8, int32_t* width, int32_t* height) const {
+  int w = 0, h = 0;
+  TTF_Font* font = openFont(font_);
+  bool ok = font && TTF_SizeUTF8(font, utf8.c_str(), &w, &h) == 0;
+  if (!ok) w = h = 0;
+  if (width) *width = w;
+  if (height) *height = h;
+  return ok;
+}
 
 int32_t Surface::DrawText(int32_t x, int32_t y, const std::string& utf8, bool) {
   if (utf8.empty()) return DD_OK;

@@ -265,7 +265,8 @@ struct SkinLine {
   }
 };
 
-const std::string& Tok(const std::vector<std::string>& t, size_t i) { return Field(t, i); }
+// A copy: callers often take it from a temporary token list.
+std::string Tok(const std::vector<std::string>& t, size_t i) { return Field(t, i); }
 
 SkinRect RectFields(const std::vector<std::string>& f) {
   SkinRect r;
@@ -545,7 +546,7 @@ bool SkinLineStep(SkinTables& s, const std::string& text) {
     if (!L.hasName) return true;
     auto t = L.Tokens(true);
     int p = PlayerOfChar(Tok(t, 1));
-    const std::string& k = Tok(t, 2);
+    const std::string k = Tok(t, 2);
     if (p < 0) return true;
     int side = !k.empty() && k[0] == 'R' ? 1 : 0;
     int kind = 0;
@@ -564,7 +565,7 @@ bool SkinLineStep(SkinTables& s, const std::string& text) {
     }
   } else if (kw == "#BOM") {
     if (!L.hasName) return true;
-    const std::string& w = Tok(L.Tokens(true), 1);
+    const std::string w = Tok(L.Tokens(true), 1);
     int k = w == "PERFECT" ? 2 : w == "GREAT" ? 1 : w == "GOOD" ? 0 : -1;
     if (k >= 0) s.BombRects[static_cast<size_t>(k)] = RectFields(L.fields);
   } else if (kw == "#SCO" || kw == "#J-P" || kw == "#MAX") {
@@ -577,7 +578,7 @@ bool SkinLineStep(SkinTables& s, const std::string& text) {
     if (L.hasName) SetInteger(L.after, s.ComboFont);
   } else if (kw == "#ST_") {
     if (!L.hasName) return true;
-    const std::string& w = Tok(L.Tokens(true), 1);
+    const std::string w = Tok(L.Tokens(true), 1);
     int64_t v = HexValue(Trim(L.after));
     if (v > 255) return true;  // names no clip
     int32_t id = static_cast<int32_t>(v);
@@ -597,7 +598,7 @@ bool SkinLineStep(SkinTables& s, const std::string& text) {
     SkinLine U(Upper(text));
     if (!U.hasName) return true;
     auto t = U.ShortTokens(false);
-    const std::string& t0 = Tok(t, 0);
+    const std::string t0 = Tok(t, 0);
     if (kw == "#GAU" && t0 == "#GAUGESTE") {
       s.GaugeStep = ToFloat(NumberValue(Mid(U.text, 12)));
       return true;

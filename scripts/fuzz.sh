@@ -14,7 +14,7 @@ run_target() {
   if [ -n "$seeds" ] && [ -d "$seeds" ]; then
     find "$seeds" -type f \( -iname '*.bm[sel]' -o -iname '*.brd' \) -exec cp {} "$corpus"/ \; 2>/dev/null || true
   fi
-  cp data/*.brd "$corpus"/ 2>/dev/null || true
+  cp data/kvtfiles/*.brd "$corpus"/ 2>/dev/null || true
   echo "== fuzz $target for ${SECONDS_EACH}s ($(ls "$corpus" | wc -l) seeds)"
   ASAN_OPTIONS=detect_leaks=0 "$BUILD/$target" -max_total_time="$SECONDS_EACH" -max_len=262144 \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"

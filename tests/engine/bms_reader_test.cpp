@@ -30,6 +30,8 @@ struct ChannelCase {
   std::vector<Obj> objects;
 };
 
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
+
 class ChannelLines : public BmsTest, public ::testing::WithParamInterface<ChannelCase> {};
 
 TEST_P(ChannelLines, MakeTheseObjects) {
@@ -67,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelCase{"blank channel digit", "#001 1:01\r\n", {{1, 1, 0, 1}}},
         // Pairs are pairs of characters, not bytes: a full-width digit is one.
         ChannelCase{"non-ascii pair", "#00111:\xEF\xBC\x90" "1\r\n", {{11, 1, 0, 0}}},
+        ChannelCase{"non-ascii pairs", "#00111:01\xEF\xBC\x90\xEF\xBC\x90" "0A\xC3\xA9\r\n",
+                    {{11, 1, 0, 1}, {11, 1, 64, 0}, {11, 1, 128, 10}}},
         ChannelCase{"last of 384 slots", "#00111:" + std::string(383 * 2, '0') + "01\r\n", {{11, 1, 192, 1}}}),
     [](const auto& info) {
       std::string n = info.param.name;

@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "app/start.h"
+#include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "media/display.h"
 #include "media/pictures.h"
@@ -143,3 +144,42 @@ TEST_P(PicturesTest, SelectScreenPicturesLoadReleaseAndTurnGrey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PicturesTest, ::testing::Values(16, 32));
+
+// The pictures the build generates hold every sprite where the select and
+// result screens look for it.
+TEST_P(PicturesTest, GeneratedPicturesHoldEverySprite) {
+  if (!FileExists(AppPath + "/_kvtfiles/ssobj.bmp")) GTEST_SKIP() << "no generated _kvtfiles beside the tests";
+  LoadSS();
+  PictureState& p = pictures;
+  ASSERT_TRUE(p.SSBackSurface && p.SSObjSurface && p.SSNoStageSurface && p.ResObjSurface);
+  EXPECT_EQ(p.SSBackSurface->Width(), 640);
+  EXPECT_EQ(p.SSBackSurface->Height(), 480);
+  EXPECT_EQ(p.ResObjSurface->Width(), 640);
+  EXPECT_EQ(p.ResObjSurface->Height(), 480);
+  std::vector<Rect> sprites = {{0, 0, 20, 20}, {0, 140, 12, 152}};
+  for (int i = 0; i < 4; i++) sprites.push_back({0, 20 + 19 * i, 70, 39 + 19 * i});
+  for (int i = 0; i < 4; i++) sprites.push_back({20 * i, 120, 20 * i + 20, 140});
+  for (int i = 0; i < 6; i++) sprites.push_back({100, 62 + 12 * i, 132, 74 + 12 * i});
+  for (int c = 0; c < 10; c++)
+    for (int s = 0; s < 2; s++) sprites.push_back({132 + 60 * s, 20 * c, 192 + 60 * s, 20 * c + 20});
+  for (int i = 0; i < 5; i++) sprites.push_back({80, 12 * i, 130, 12 * i + 12});
+  for (int g = 1; g <= 10; g++) sprites.push_back({(g - 1) * 9, 100, (g - 1) * 9 + 9, 118});
+  SurfacePtr scratch = Surface::Create(256, 256, GetParam());
+  for (const Rect& r : sprites) {
+    SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top));
+    scratch->BltColorFill(nullptr, 0);
+    ASSERT_EQ(scratch->BltFast(0, 0, p.SSObjSurface, &r, DDBLTFAST_SRCCOLORKEY), DD_OK);
+    int lit = 0;
+    for (int y = 0; y < r.bottom - r.top; y++)
+      for (int x = 0; x < r.right - r.left; x++) lit += scratch->GetPixel(x, y) != 0;
+    EXPECT_GT(lit, (r.right - r.left) * (r.bottom - r.top) / 5);
+  }
+  // Every noise window the start-up may choose lies inside the noise picture.
+  for (Rect r : {Rect{0, 0, 192, 144}, Rect{192, 144, 384, 288}})
+    EXPECT_EQ(scratch->BltFast(0, 0, p.SSNoStageSurface, &r, 0), DD_OK);
+  // The scrolling tile is the result picture's top-left 160 x 120 and it
+  // repeats without a seam.
+  for (int y = 0; y < 480; y += 7)
+    for (int x = 0; x < 640; x += 13)
+      ASSERT_EQ(p.ResObjSurface->GetPixel(x, y), p.ResObjSurface->GetPixel(x % 160, y % 120)) << x << "," << y;
+}

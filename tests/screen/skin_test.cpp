@@ -10,6 +10,8 @@
 #include "app/start.h"
 #include "engine/common/log.h"
 #include "screen/skin.h"
+#include "screen/sprites.h"
+#include "tests/screen/screen_fixture.h"
 #include "tests/support/fixtures.h"
 
 using namespace kvt;
@@ -374,6 +376,97 @@ TEST_F(SkinReader, MoreThan256ClipLinesStopListing) {
   for (int i = 0; i < 300; ++i) text += "#LAYER01 1,1,1\n";
   Load(text);
   EXPECT_EQ(skin.LayerCount, 255);
+}
+
+}  // namespace
+
+namespace {
+
+// A 24-bit bitmap file of w x h pixels from 0xRRGGBB values.
+std::string Bmp24(int w, int h, const std::vector<uint32_t>& px) {
+  int row = (w * 3 + 3) & ~3;
+  std::string b(54 + static_cast<size_t>(row) * h, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, static_cast<uint32_t>(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  b[26] = 1, b[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = px[static_cast<size_t>(y) * w + x];
+      size_t at = 54 + static_cast<size_t>(h - 1 - y) * row + x * 3;
+      b[at] = static_cast<char>(c & 0xFF), b[at + 1] = static_cast<char>((c >> 8) & 0xFF),
+      b[at + 2] = static_cast<char>(c >> 16);
+    }
+  return b;
+}
+
+class SkinPictures : public test::ScreenTest {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    ScreenTest::SetUp();
+    dir = test::MakeTempDir("skinpic");
+    AppPath = dir;
+    // Left half magenta, right half black, 8 x 4.
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) px.push_back(x < 4 ? 0xFF00FF : 0x000000);
+    test::WriteFile(dir + "/_kvtfiles/Pic.bmp", Bmp24(8, 4, px));
+  }
+  void Load(const std::string& text) { loadSkin(test::WriteFile(dir + "/t.brd", text)); }
+  // What a keyed blit of the whole picture leaves on a grey back buffer.
+  std::pair<uint32_t, uint32_t> KeyedBlit(const SurfacePtr& pic) {
+    display.BackBuffer->BltColorFill(nullptr, display.BackBuffer->MapRGB(0x808080));
+    display.BackBuffer->BltFast(0, 0, pic, nullptr, DDBLTFAST_SRCCOLORKEY);
+    return {test::Px(1, 1), test::Px(6, 1)};
+  }
+};
+
+TEST_F(SkinPictures, ColourKeysMissingPicturesAndNameCase) {
+  Load("#FILE01 pic.bmp\n#FILE02 Pic.bmp, FF00FF // magenta is clear\n#FILE03 nothere.bmp\n#FILE04\n"
+       "#BACKBMP   PIC.BMP\n#FILE05 " + dir + "/_kvtfiles/Pic.bmp");
+  ASSERT_TRUE(skin.SkinSurfaces[1]);  // the name is matched without regard to case
+  EXPECT_EQ(KeyedBlit(skin.SkinSurfaces[1]), std::make_pair(0xFF00FFu, 0x808080u));  // key 0: black clear
+  ASSERT_TRUE(skin.SkinSurfaces[2]);
+  EXPECT_EQ(KeyedBlit(skin.SkinSurfaces[2]), std::make_pair(0x808080u, 0x000000u));  // key FF00FF
+  EXPECT_FALSE(skin.SkinSurfaces[3]);
+  EXPECT_FALSE(skin.SkinSurfaces[4]);
+  EXPECT_TRUE(skin.SkinBackSurface);
+  EXPECT_TRUE(skin.SkinSurfaces[5]);  // a full path is used as it is
+  // Clips on a missing picture draw nothing and break nothing.
+  Load("#FILE03 nothere.bmp\n#CLIP01 3,0,0,8,4,0,0,2,10\n#NUM01 3,0,0,8,4,0,0");
+  skin.ClipCount = 0;
+  AnimateClips();
+  DrawNumber(skin.NumberFonts[1], 0, 0, "12", 2);
+}
+
+TEST_F(SkinPictures, BgaSurfaceIsKeptForTheSameSize) {
+  chart.PlayFields = 1;
+  Load("#BGA_1P 100,50,256,256\n#BGA_2P 10,10,128,96");
+  ASSERT_TRUE(display.BgaSurface);
+  SurfacePtr first = display.BgaSurface;
+  first->SetPixel(5, 5, first->MapRGB(0x123456));
+  Load("#BGA_1P 300,60,256,256");
+  EXPECT_EQ(display.BgaSurface, first);  // same size: kept with its picture
+  EXPECT_EQ(skin.BgaArea, (SkinArea{300, 60, 256, 256}));
+  EXPECT_EQ(display.BgaSurface->GetPixelRGB(5, 5), 0x123456u);
+  chart.PlayFields = 2;
+  Load("#YPOSITION 480");  // the areas carry over; two fields take the second
+  EXPECT_NE(display.BgaSurface, first);
+  EXPECT_EQ(display.BgaSurface->Width(), 128);
+  EXPECT_EQ(display.BgaSurface->GetPixelRGB(5, 5), 0u);  // made anew, black
+  EXPECT_EQ(display.BgaRect.right, 128);
+  // An area that cannot be a surface leaves none, and is logged.
+  Load("#BGA_2P 0,0,0,0");
+  EXPECT_FALSE(display.BgaSurface);
+  EXPECT_NE(test::ReadFile(DebugLogPath()).find("Error : can't create BGA surface : "), std::string::npos);
+  chart.PlayFields = 1;
 }
 
 }  // namespace
