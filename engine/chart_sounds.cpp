@@ -7,6 +7,8 @@
 #include "engine/chart.h"
 #include "engine/common/log.h"
 #include "engine/common/numbers.h"
+#include "engine/common/records.h"
+#include "engine/play_state.h"
 #include "game/screen_state.h"
 #include "media/sound_device.h"
 #include "media/sound_files.h"
@@ -60,10 +62,14 @@ void SyncPlayingList() {
 }
 
 // Volume for a sound started now: sounds started during an end fade come in
-// already faded. nullopt-like: returns false when no volume applies.
+// already faded. Values outside -10000..0 are left for the buffer to refuse.
 int64_t TransitionVolume(uint32_t now) {
-  (void)now;
-  return -500;
+  const int64_t since = static_cast<int64_t>(play.TransitionStart) - static_cast<int32_t>(now);
+  switch (play.TransitionState) {
+    case TRANS_SHUTTER_CLOSE: return since * 50;
+    case TRANS_FAILED: return (since + 1000) * 5;
+    default: return -500;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,14 @@ constexpr int32_t MP3_DECODED = -1;   // buffer made and filled
 constexpr int32_t MP3_NOT_MPEG = 999; // PCM WAV or no MPEG stream: the caller reads it
 constexpr int32_t MP3_FAILED = 0;     // looked like MPEG but a step failed
 
+struct Mp3Tables {
+  // kbit/s by version (0 MPEG-1, 1 MPEG-2), layer (0 I, 1 II, 2 III) and
+  // bit-rate index; Hz by version and sampling-frequency index.
+  int32_t MpegBitrateTable[2][3][16];
+  int32_t MpegSampleRateTable[2][4];
+};
+extern Mp3Tables mp3tables;
+
 // Decodes the file into `buffer`; on success desc.BufferBytes and format
 // describe the decoded PCM.
 int32_t LoadCompressedWave(const std::string& path, SoundBufferPtr& buffer, SoundBufferDesc& desc,

@@ -7,6 +7,7 @@
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "media/mp3.h"
+#include "platform/paths.h"
 
 namespace kvt {
 
@@ -30,9 +31,6 @@ bool ReadAt(std::FILE* f, uint64_t offset, void* out, size_t n) {
   return std::fread(out, 1, n, f) == n;
 }
 
-// Chart sound names are matched to the folder without regard to case or
-// the separator they were written with.
-std::string Resolve(const std::string& path) { return path; }
 
 }  // namespace
 
@@ -92,17 +90,21 @@ WaveFormat ReadWaveHeader(const std::string& path) {
 SoundBufferPtr CreateSndBuf(std::string& path, SoundBufferDesc& desc, WaveFormat& format) {
   SoundBufferPtr result;
   soundfiles.LastError = 0;
-  std::string found = Resolve(path);
+  // Chart sound names are matched to the folder without regard to case or
+  // the separator they were written with.
+  std::string found = ResolvePath(path);
   if (!FileExists(found)) {
     // Only a "." of the file name starts an extension; a name without one
     // has no siblings to try.
-    const std::string name = GetFileName(path);
+    std::string norm = path;
+    std::replace(norm.begin(), norm.end(), '\\', '/');
+    const std::string name = GetFileName(norm);
     const size_t dot = name.rfind('.');
     found.clear();
     if (dot != std::string::npos) {
-      const std::string base = path.substr(0, path.size() - name.size() + dot + 1);
+      const std::string base = norm.substr(0, norm.size() - name.size() + dot + 1);
       for (const char* ext : {"mp3", "wav"}) {
-        std::string candidate = Resolve(base + ext);
+        std::string candidate = ResolvePath(base + ext);
         if (FileExists(candidate)) {
           found = candidate;
           break;

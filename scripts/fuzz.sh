@@ -26,3 +26,4 @@ if [ ! -d "$SHARED_CHARTS" ]; then
 fi
 run_target fuzz_chart "$SHARED_CHARTS"
 run_target fuzz_skin ""
+run_target fuzz_sound ""

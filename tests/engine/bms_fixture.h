@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "engine/bms.h"
 #include "engine/chart.h"
+#include "engine/chart_sounds.h"
 #include "engine/common/log.h"
 #include "engine/fatal.h"
 #include "engine/play_state.h"
@@ -29,6 +30,7 @@ class BmsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     chart = ChartData();
+    chartsounds = ChartSounds();
     settings = Settings();
     options = ReadOptions();
     play = PlayState();

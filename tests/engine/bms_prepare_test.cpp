@@ -186,6 +186,8 @@ TEST_F(BmsTest, KeySoundTableKeepsTheFirstEntries) {
 }
 
 TEST_F(BmsTest, PreviewMakesNoKeySoundChangesAndKeepsCaches) {
+  // Sounds load later, so only the preparation touches the slots.
+  settings.WAVLoadmode = 1;
   options.PreviewLoad = true;
   chartsounds.WavLoadedPath[3] = "/old/a.wav";
   bgpictures.BmpLoadedPath[4] = "/old/b.bmp";

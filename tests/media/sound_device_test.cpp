@@ -9,7 +9,7 @@
 #include "engine/chart_sounds.h"
 #include "engine/common/log.h"
 #include "media/sound_files.h"
-#include "tests/media/wav_fixtures.h"
+#include "tests/media/sound_fixtures.h"
 #include "tests/support/fixtures.h"
 
 namespace kvt {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/common/log.h"
-#include "tests/media/wav_fixtures.h"
+#include "tests/media/sound_fixtures.h"
 #include "tests/support/fixtures.h"
 
 namespace kvt {
@@ -117,7 +117,7 @@ TEST_F(SoundFiles, FilesThatAreNotPlayableWavGiveNoBuffer) {
       {"no format chunk", Riff(data), DSERR_BADFORMAT},
       {"empty data chunk", Riff(fmt + Chunk("data", "")), DSERR_INVALIDPARAM},
       {"32-bit samples", Riff(Chunk("fmt ", FmtBody(2, 44100, 32)) + data), DSERR_BADFORMAT},
-      {"MPEG tag without a decoder", Riff(Chunk("fmt ", FmtBody(2, 44100, 0, 85)) + data), DSERR_BADFORMAT},
+      {"MPEG tag over data that is no MPEG stream", Riff(Chunk("fmt ", FmtBody(2, 44100, 0, 85)) + data), DSERR_BADFORMAT},
       {"zero channels", Riff(Chunk("fmt ", FmtBody(0, 44100, 16)) + data), DSERR_BADFORMAT},
       {"zero rate", Riff(Chunk("fmt ", FmtBody(2, 0, 16)) + data), DSERR_BADFORMAT},
   };

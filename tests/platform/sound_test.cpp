@@ -56,12 +56,12 @@ std::vector<int16_t> Mix(int frames) {
   return out;
 }
 
-class Mixer : public ::testing::Test {
+class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(PlayingVoiceCount(), 0) << "a voice leaked from another test"; }
 };
 
-TEST_F(Mixer, VolumeStepsInHundredthsOfADecibel) {
+TEST_F(MixerTest, VolumeStepsInHundredthsOfADecibel) {
   const auto sig = Signal(300);
   struct Case {
     int32_t volume;
@@ -86,7 +86,7 @@ TEST_F(Mixer, VolumeStepsInHundredthsOfADecibel) {
   }
 }
 
-TEST_F(Mixer, OutOfRangeControlsAreRefusedAndTheOldValueKept) {
+TEST_F(MixerTest, OutOfRangeControlsAreRefusedAndTheOldValueKept) {
   auto b = Make(Signal(100), 2, 22050);
   ASSERT_TRUE(b);
   ASSERT_EQ(b->SetVolume(-1200), DS_OK);
@@ -113,7 +113,7 @@ TEST_F(Mixer, OutOfRangeControlsAreRefusedAndTheOldValueKept) {
   EXPECT_EQ(plain->GetFrequency(), 44100);
 }
 
-TEST_F(Mixer, PlaysOnceOrLooped) {
+TEST_F(MixerTest, PlaysOnceOrLooped) {
   const auto sig = Signal(10);
   auto b = Make(sig, 2, 44100);
   b->Play(0);
@@ -137,7 +137,7 @@ TEST_F(Mixer, PlaysOnceOrLooped) {
   EXPECT_EQ(b->GetStatus(), 0u);
 }
 
-TEST_F(Mixer, StopKeepsThePositionAndPlayResumesThere) {
+TEST_F(MixerTest, StopKeepsThePositionAndPlayResumesThere) {
   const auto sig = Signal(50);
   auto b = Make(sig, 2, 44100);
   b->Play(0);
@@ -153,7 +153,7 @@ TEST_F(Mixer, StopKeepsThePositionAndPlayResumesThere) {
   EXPECT_EQ(b->GetStatus(), 0u);
 }
 
-TEST_F(Mixer, FrequencyResamplesLive) {
+TEST_F(MixerTest, FrequencyResamplesLive) {
   // A mono ramp keeps the expected values easy to read.
   std::vector<int16_t> ramp;
   for (int k = 0; k < 200; ++k) ramp.push_back(static_cast<int16_t>(100 * k - 9000));
@@ -202,7 +202,7 @@ TEST_F(Mixer, FrequencyResamplesLive) {
   }
 }
 
-TEST_F(Mixer, LoopedResamplingWrapsIntoTheStart) {
+TEST_F(MixerTest, LoopedResamplingWrapsIntoTheStart) {
   std::vector<int16_t> s = {1000, 2000, 3000, 4000};
   auto b = Make(s, 1, 22050);
   b->Play(DSBPLAY_LOOPING);
@@ -213,7 +213,7 @@ TEST_F(Mixer, LoopedResamplingWrapsIntoTheStart) {
   b->Stop();
 }
 
-TEST_F(Mixer, SumsSaturate) {
+TEST_F(MixerTest, SumsSaturate) {
   auto loud = std::vector<int16_t>{30000, -30000, 20000, -20000, 32767, -32768};
   auto a = Make(loud, 2, 44100);
   auto b = Make(loud, 2, 44100);
@@ -223,7 +223,7 @@ TEST_F(Mixer, SumsSaturate) {
   EXPECT_EQ(out, (std::vector<int16_t>{32767, -32768, 32767, -32768, 32767, -32768}));
 }
 
-TEST_F(Mixer, OneVoicePerBuffer) {
+TEST_F(MixerTest, OneVoicePerBuffer) {
   const auto sig = Signal(40);
   auto b = Make(sig, 2, 44100);
   b->Play(0);
@@ -238,7 +238,7 @@ TEST_F(Mixer, OneVoicePerBuffer) {
   EXPECT_EQ(out, sig);
 }
 
-TEST_F(Mixer, ConvertsEveryFormatTheReaderYields) {
+TEST_F(MixerTest, ConvertsEveryFormatTheReaderYields) {
   // 8-bit unsigned mono, 24-bit stereo: converted once when written.
   {
     const uint8_t u8[] = {0, 64, 128, 192, 255};
@@ -289,7 +289,7 @@ TEST_F(Mixer, ConvertsEveryFormatTheReaderYields) {
   EXPECT_EQ(b->GetCurrentPosition(), 12u);
 }
 
-TEST_F(Mixer, AReleasedBufferLeavesTheMix) {
+TEST_F(MixerTest, AReleasedBufferLeavesTheMix) {
   auto b = Make(Signal(100), 2, 44100);
   b->Play(DSBPLAY_LOOPING);
   EXPECT_EQ(PlayingVoiceCount(), 1);

@@ -1,5 +1,6 @@
-// WAV files built in the test: chunks in any order, sizes that lie, odd
-// formats. Header-only so the engine tests can make sound files too.
+// Sound files built in the test: WAV files with chunks in any order, sizes
+// that lie and odd formats; MPEG streams made frame by frame. Header-only so
+// the engine tests can make sound files too.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -42,6 +43,42 @@ inline std::string Pcm16(const std::vector<int16_t>& s) {
 // A plain 16-bit PCM WAV file.
 inline std::string Wav16(const std::vector<int16_t>& s, int channels = 2, int rate = 44100) {
   return Riff(Chunk("fmt ", FmtBody(channels, rate, 16)) + Chunk("data", Pcm16(s)));
+}
+
+// MPEG-1 Layer III frames at 128 kbit/s, 44,100 Hz, that decode to silence
+// (all side information zero): 1152 samples each.
+inline std::string SilentLayer3(int frames, bool stereo = false) {
+  std::string s;
+  for (int i = 0; i < frames; ++i) {
+    s += std::string("\xFF\xFB\x90", 3) + (stereo ? '\x00' : '\xC0');
+    s += std::string(413, '\0');
+  }
+  return s;
+}
+
+// MPEG-1 Layer I frames, mono 44,100 Hz at 128 kbit/s (136 bytes, 384
+// samples each), with a square wave in the lowest subband: they decode to
+// sound that is not silence.
+inline std::string ToneLayer1(int frames) {
+  std::string out;
+  for (int i = 0; i < frames; ++i) {
+    std::vector<int> bits;
+    auto put = [&](unsigned v, int n) {
+      for (int k = n - 1; k >= 0; --k) bits.push_back((v >> k) & 1);
+    };
+    put(0xFFFF40C0u, 32);  // sync, MPEG-1, Layer I, no CRC; 128 kbit/s; mono
+    put(3, 4);             // subband 0: 4-bit samples
+    for (int sb = 1; sb < 32; ++sb) put(0, 4);
+    put(12, 6);  // scale factor 2^-3
+    for (int k = 0; k < 12; ++k) put(k % 2 ? 12 : 3, 4);
+    bits.resize(136 * 8, 0);
+    for (size_t b = 0; b < bits.size(); b += 8) {
+      int v = 0;
+      for (int k = 0; k < 8; ++k) v = v * 2 + bits[b + static_cast<size_t>(k)];
+      out.push_back(static_cast<char>(v));
+    }
+  }
+  return out;
 }
 
 // Plays the buffer once from its start and returns what the mixer makes
