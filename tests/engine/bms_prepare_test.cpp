@@ -186,7 +186,9 @@ TEST_F(BmsTest, KeySoundTableKeepsTheFirstEntries) {
 }
 
 TEST_F(BmsTest, PreviewMakesNoKeySoundChangesAndKeepsCaches) {
-  // Sounds load later, so only the preparation touches the slots.
+  // Sounds are not loaded while reading: with the real loader a #WAV line
+  // would itself put its path into the slot, and this is about the
+  // preparation's release.
   settings.WAVLoadmode = 1;
   options.PreviewLoad = true;
   chartsounds.WavLoadedPath[3] = "/old/a.wav";

@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "engine/bms.h"
 #include "engine/chart.h"
+#include "media/sound_files.h"
 #include "tests/support/fixtures.h"
 
 namespace kvt {
@@ -112,13 +113,18 @@ uint16_t U16(const std::string& s, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
 }
 
-// A sound the player reads without a decoder: 44.1 kHz 16-bit PCM.
+// A sound the player's own WAV reader takes as it is: 44.1 kHz 16-bit PCM
+// with its samples all there.
 std::string WavProblem(const std::string& path) {
-  const std::string s = test::ReadFile(path);
-  if (s.size() < 46) return "too short";
-  if (s.compare(0, 4, "RIFF") || s.compare(8, 4, "WAVE") || s.compare(12, 4, "fmt ")) return "not RIFF/WAVE";
-  if (U16(s, 20) != 1 || U32(s, 24) != 44100 || U16(s, 34) != 16) return "not 44.1 kHz 16-bit PCM";
-  if (s.compare(36, 4, "data") || U32(s, 40) + 44 != s.size() || U32(s, 40) == 0) return "bad data chunk";
+  const WaveFormat f = ReadWaveHeader(path);
+  if (f.FormatTag != 1 || f.SamplesPerSec != 44100 || f.BitsPerSample != 16) return "not 44.1 kHz 16-bit PCM";
+  if (f.Channels != 1 && f.Channels != 2) return "neither mono nor stereo";
+  // The reader cuts a short data chunk to what is there; a file written
+  // in full holds exactly what its header says.
+  const std::string bytes = test::ReadFile(path);
+  if (soundfiles.SoundDataSize <= 0 || bytes.size() < 44 || U32(bytes, 40) != static_cast<uint32_t>(soundfiles.SoundDataSize) ||
+      static_cast<size_t>(soundfiles.SoundDataSize) + 44 != bytes.size())
+    return "data chunk does not hold the samples";
   return "";
 }
 

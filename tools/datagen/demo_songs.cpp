@@ -9,7 +9,7 @@
 
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/demo_songs.h"
-#include "tools/datagen/wav_writer.h"
+#include "tools/datagen/synth.h"
 
 namespace kvt::datagen {
 
@@ -29,8 +29,11 @@ void WriteSounds(const std::vector<NamedSound>& sounds, const std::string& dir) 
   std::atomic<int> failed{0};
   auto work = [&]() {
     for (size_t i = next++; i < sounds.size(); i = next++) {
-      const Audio a = Render(sounds[i].spec);
-      if (!WriteWav(dir + "/" + sounds[i].name + ".wav", a.data, a.channels)) ++failed;
+      Audio a = Render(sounds[i].spec);
+      Track track(a.channels, 0.0);
+      track.samples = std::move(a.data);
+      if (track.samples.empty()) track.samples.assign(static_cast<size_t>(a.channels), 0.0f);
+      if (!WriteWav(dir + "/" + sounds[i].name + ".wav", track)) ++failed;
     }
   };
   const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);

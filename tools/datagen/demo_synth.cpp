@@ -1,5 +1,7 @@
 #include "tools/datagen/demo_synth.h"
 
+#include "tools/datagen/synth.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,21 +9,8 @@ namespace kvt::datagen {
 
 namespace {
 
-constexpr double kSR = 44100.0;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSR = kRate;
 constexpr double kTwoPi = 2.0 * kPi;
-
-// Deterministic noise so that every build writes the same files.
-struct Noise {
-  uint32_t s;
-  explicit Noise(uint32_t seed) : s(seed ? seed : 0x9E3779B9u) {}
-  float Next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return static_cast<float>(s) / 2147483648.0f - 1.0f;
-  }
-};
 
 // Topology-preserving state-variable filter: low, band and high outputs.
 struct Svf {
@@ -98,18 +87,10 @@ struct Sine {
   }
 };
 
-// Attack, exponential decay to a sustain level while held, then a release
-// that reaches silence after rel seconds.
-double Adsr(double t, double gate, double att, double dec, double sus, double rel) {
-  auto held = [&](double u) {
-    if (u < att) return att > 0 ? u / att : 1.0;
-    return sus + (1.0 - sus) * std::exp(-(u - att) / std::max(dec, 1e-4));
-  };
-  if (t < gate) return held(t);
-  const double lv = held(gate);
-  const double r = (t - gate) / std::max(rel, 1e-4);
-  if (r >= 1.0) return 0.0;
-  return lv * (1.0 - r) * (1.0 - r);
+// The kit's envelope, with a release that is all but silent after rel
+// seconds (the sound ends there).
+double Env(double t, double gate, double att, double dec, double sus, double rel) {
+  return datagen::Adsr(t, att, std::max(dec, 1e-4), sus, gate, std::max(rel, 1e-4) / 4.0);
 }
 
 size_t Frames(double seconds) { return static_cast<size_t>(std::max(0.0, seconds) * kSR); }
@@ -260,7 +241,7 @@ Audio Tom(const SoundSpec& s) {
   Noise nz(61);
   Svf lp;
   lp.Set(1200, 0.7);
-  const double f0 = MidiFreq(s.notes.empty() ? 45 : s.notes[0]);
+  const double f0 = NoteHz(s.notes.empty() ? 45 : s.notes[0]);
   for (size_t i = 0; i < a.Frames(); ++i) {
     const double t = i / kSR;
     double body = osc.Next(f0 * (1.0 + 0.55 * std::exp(-t / 0.05))) * std::exp(-t / 0.17);
@@ -303,7 +284,7 @@ Audio Bass(const SoundSpec& s) {
   const double gate = s.ms / 1000.0;
   const double rel = 0.045;
   Audio a = Mono(Frames(gate + rel));
-  const double f = MidiFreq(s.notes.empty() ? 33 : s.notes[0]);
+  const double f = NoteHz(s.notes.empty() ? 33 : s.notes[0]);
   Saw s1, s2;
   Sine sub;
   Svf f1, f2;
@@ -318,7 +299,7 @@ Audio Bass(const SoundSpec& s) {
     double x = (s1.Next(f * Cents(-7)) + s2.Next(f * Cents(7))) * 0.45;
     x = f2.Run(f1.Run(x));
     x += sub.Next(f * 0.5) * 0.45;
-    const double env = Adsr(t, gate, 0.003, 0.25, 0.82, rel);
+    const double env = Env(t, gate, 0.003, 0.25, 0.82, rel);
     a.data[i] = static_cast<float>(std::tanh(1.5 * x) * env);
   }
   Finish(a, 0.62f * s.gain);
@@ -329,13 +310,13 @@ Audio SubBass(const SoundSpec& s) {
   const double gate = s.ms / 1000.0;
   const double rel = 0.12;
   Audio a = Mono(Frames(gate + rel));
-  const double f = MidiFreq(s.notes.empty() ? 33 : s.notes[0]);
+  const double f = NoteHz(s.notes.empty() ? 33 : s.notes[0]);
   Sine o;
   for (size_t i = 0; i < a.Frames(); ++i) {
     const double t = i / kSR;
     double x = o.Next(f);
     x = std::tanh(1.6 * x);
-    a.data[i] = static_cast<float>(x * Adsr(t, gate, 0.008, 0.6, 0.7, rel));
+    a.data[i] = static_cast<float>(x * Env(t, gate, 0.008, 0.6, 0.7, rel));
   }
   Finish(a, 0.6f * s.gain);
   return a;
@@ -345,7 +326,7 @@ Audio Lead(const SoundSpec& s) {
   const double gate = s.ms / 1000.0;
   const double rel = 0.09;
   Audio a = Mono(Frames(gate + rel));
-  const double f = MidiFreq(s.notes.empty() ? 69 : s.notes[0]);
+  const double f = NoteHz(s.notes.empty() ? 69 : s.notes[0]);
   static const double det[5] = {-15, -6, 0, 6.5, 14};
   Saw saws[5];
   for (int k = 0; k < 5; ++k) saws[k].phase = 0.13 * k + 0.07 * (k * k % 3);
@@ -367,7 +348,7 @@ Audio Lead(const SoundSpec& s) {
     x *= 0.24;
     x = f2.Run(f1.Run(x));
     x += body.Next(f * vf * 0.5) * 0.22;
-    const double env = Adsr(t, gate, 0.006, 0.2, 0.72, rel);
+    const double env = Env(t, gate, 0.006, 0.2, 0.72, rel);
     a.data[i] = static_cast<float>(x * env);
   }
   Finish(a, 0.7f * s.gain);
@@ -378,7 +359,7 @@ Audio Pluck(const SoundSpec& s) {
   const double gate = s.ms / 1000.0;
   const double rel = 0.06;
   Audio a = Mono(Frames(gate + rel));
-  const double f = MidiFreq(s.notes.empty() ? 69 : s.notes[0]);
+  const double f = NoteHz(s.notes.empty() ? 69 : s.notes[0]);
   Saw saw;
   Square sq;
   Svf lp;
@@ -388,7 +369,7 @@ Audio Pluck(const SoundSpec& s) {
     if ((i & 15) == 0) lp.Set(260.0 + f + bright * std::exp(-t / 0.055), 1.1);
     double x = saw.Next(f) * 0.55 + sq.Next(f * 1.002) * 0.35;
     x = lp.Run(x);
-    const double env = std::exp(-t / 0.32) * Adsr(t, gate, 0.002, 1.0, 1.0, rel);
+    const double env = std::exp(-t / 0.32) * Env(t, gate, 0.002, 1.0, 1.0, rel);
     a.data[i] = static_cast<float>(x * env);
   }
   Finish(a, 0.8f * s.gain);
@@ -400,7 +381,7 @@ Audio Bell(const SoundSpec& s) {
   const double gate = s.ms / 1000.0;
   const double rel = 0.35;
   Audio a = Mono(Frames(gate + rel));
-  const double f = MidiFreq(s.notes.empty() ? 81 : s.notes[0]);
+  const double f = NoteHz(s.notes.empty() ? 81 : s.notes[0]);
   double pc = 0, pm = 0, p2 = 0;
   for (size_t i = 0; i < a.Frames(); ++i) {
     const double t = i / kSR;
@@ -413,7 +394,7 @@ Audio Bell(const SoundSpec& s) {
     pc -= std::floor(pc);
     pm -= std::floor(pm);
     p2 -= std::floor(p2);
-    const double env = std::exp(-t / 0.9) * Adsr(t, gate, 0.001, 1.0, 1.0, rel);
+    const double env = std::exp(-t / 0.9) * Env(t, gate, 0.001, 1.0, 1.0, rel);
     a.data[i] = static_cast<float>(x * env);
   }
   Finish(a, 0.62f * s.gain);
@@ -429,7 +410,7 @@ Audio EPiano(const SoundSpec& s) {
     const double t = i / kSR;
     double x = 0;
     for (int n : s.notes) {
-      const double f = MidiFreq(n);
+      const double f = NoteHz(n);
       const double idx = 1.6 * std::exp(-t / 0.45) + 0.15;
       const double ph = f * t;
       const double mod = std::sin(kTwoPi * ph) * idx;
@@ -437,7 +418,7 @@ Audio EPiano(const SoundSpec& s) {
            std::sin(kTwoPi * f * 14.0 * t) * 0.12 * std::exp(-t / 0.015);
     }
     x /= std::max<size_t>(1, s.notes.size()) * 0.8;
-    const double env = std::exp(-t / 1.4) * Adsr(t, gate, 0.002, 1.0, 1.0, rel);
+    const double env = std::exp(-t / 1.4) * Env(t, gate, 0.002, 1.0, 1.0, rel);
     a.data[i] = static_cast<float>(x * env);
   }
   Finish(a, 0.7f * s.gain);
@@ -466,12 +447,12 @@ Audio Pad(const SoundSpec& s) {
     }
     double xl = 0, xr = 0;
     for (size_t k = 0; k < nv; ++k) {
-      const double f = MidiFreq(s.notes[k]);
+      const double f = NoteHz(s.notes[k]);
       xl += l[2 * k].Next(f * Cents(-9)) + l[2 * k + 1].Next(f * Cents(4));
       xr += r[2 * k].Next(f * Cents(9)) + r[2 * k + 1].Next(f * Cents(-4));
     }
     const double norm = 0.5 / std::max<size_t>(1, nv);
-    double env = Adsr(t, gate, 0.14, 0.8, 0.85, rel);
+    double env = Env(t, gate, 0.14, 0.8, 0.85, rel);
     if (s.beatMs > 0) {
       const double beat = s.beatMs / 1000.0;
       const double u = std::fmod(t, beat) / beat;
@@ -496,11 +477,11 @@ Audio Stab(const SoundSpec& s) {
     if ((i & 15) == 0) f1.Set(900.0 + 5200.0 * std::exp(-t / 0.09), 0.9);
     double x = 0;
     for (size_t k = 0; k < nv; ++k) {
-      const double f = MidiFreq(s.notes[k]);
+      const double f = NoteHz(s.notes[k]);
       x += saws[3 * k].Next(f * Cents(-10)) + saws[3 * k + 1].Next(f) + saws[3 * k + 2].Next(f * Cents(10));
     }
     x *= 0.42 / std::max<size_t>(1, nv);
-    const double env = Adsr(t, gate, 0.003, 0.12, 0.55, rel);
+    const double env = Env(t, gate, 0.003, 0.12, 0.55, rel);
     a.data[i] = static_cast<float>(f1.Run(x) * env);
   }
   Finish(a, 0.9f * s.gain);
@@ -518,12 +499,12 @@ Audio Organ(const SoundSpec& s) {
     const double t = i / kSR;
     double x = 0;
     for (int n : s.notes) {
-      const double f = MidiFreq(n);
+      const double f = NoteHz(n);
       x += std::sin(kTwoPi * f * t) * 0.5 + std::sin(kTwoPi * 2 * f * t) * 0.3 +
            std::sin(kTwoPi * 3 * f * t) * 0.2 * std::exp(-t / 0.08) + std::sin(kTwoPi * 4 * f * t) * 0.12;
     }
     x /= std::max<size_t>(1, s.notes.size());
-    const double env = std::exp(-t / 0.35) * Adsr(t, gate, 0.002, 1.0, 1.0, rel);
+    const double env = std::exp(-t / 0.35) * Env(t, gate, 0.002, 1.0, 1.0, rel);
     a.data[i] = static_cast<float>(lp.Run(x) * env);
   }
   Finish(a, 0.85f * s.gain);
@@ -636,8 +617,6 @@ Audio Zap(const SoundSpec& s) {
 }
 
 }  // namespace
-
-double MidiFreq(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
 namespace {
 Audio RenderVoice(const SoundSpec& s) {

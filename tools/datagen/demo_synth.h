@@ -35,6 +35,4 @@ struct Audio {
 
 Audio Render(const SoundSpec& spec);
 
-double MidiFreq(double note);
-
 }  // namespace kvt::datagen
