@@ -2,15 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace kvt::datagen {
-
-uint32_t Mix(uint32_t a, uint32_t b, double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
-  return Rgb(m(R(a), R(b)), m(G(a), G(b)), m(B(a), B(b)));
-}
 
 uint32_t Scale(uint32_t c, double k) {
   return Rgb(static_cast<int>(std::lround(R(c) * k)), static_cast<int>(std::lround(G(c) * k)),
@@ -172,45 +165,6 @@ void Glow(Image& img, double cx, double cy, double r, uint32_t c, double strengt
       double a = (1 - d) * (1 - d) * strength;
       img.Add(i, j, c, a);
     }
-}
-
-bool WriteBmp24(const std::string& path, const Image& img) {
-  const int row = (img.w * 3 + 3) & ~3;
-  const uint32_t dataSize = static_cast<uint32_t>(row) * img.h;
-  std::vector<uint8_t> out(54 + dataSize, 0);
-  auto put16 = [&](size_t at, uint32_t v) {
-    out[at] = v & 0xFF;
-    out[at + 1] = (v >> 8) & 0xFF;
-  };
-  auto put32 = [&](size_t at, uint32_t v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, 54 + dataSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(img.w));
-  put32(22, static_cast<uint32_t>(img.h));
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, dataSize);
-  put32(38, 2835);
-  put32(42, 2835);
-  for (int y = 0; y < img.h; ++y) {
-    uint8_t* p = out.data() + 54 + static_cast<size_t>(img.h - 1 - y) * row;  // bottom-up
-    for (int x = 0; x < img.w; ++x) {
-      uint32_t c = img.Get(x, y);
-      p[x * 3] = static_cast<uint8_t>(B(c));
-      p[x * 3 + 1] = static_cast<uint8_t>(G(c));
-      p[x * 3 + 2] = static_cast<uint8_t>(R(c));
-    }
-  }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace kvt::datagen

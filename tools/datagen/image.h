@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/bmp_writer.h"
+
 namespace kvt::datagen {
 
 constexpr uint32_t Rgb(int r, int g, int b) {
@@ -16,8 +18,7 @@ constexpr uint32_t Rgb(int r, int g, int b) {
 inline int R(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
 inline int G(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
 inline int B(uint32_t c) { return static_cast<int>(c & 0xFF); }
-// a + (b - a) * t
-uint32_t Mix(uint32_t a, uint32_t b, double t);
+// Mix (a to b by t) comes with the bitmap writer.
 uint32_t Scale(uint32_t c, double k);
 // A colour from hue (0..1), saturation and value.
 uint32_t Hsv(double h, double s, double v);
@@ -74,6 +75,8 @@ void Capsule(Image& img, double ax, double ay, double bx, double by, double thic
 void Glow(Image& img, double cx, double cy, double r, uint32_t c, double strength);
 
 // Writes the picture as an uncompressed 24-bit bitmap; false on failure.
-bool WriteBmp24(const std::string& path, const Image& img);
+inline bool WriteBmp24(const std::string& path, const Image& img) {
+  return WriteBmp24(path, img.w, img.h, img.px.data(), img.w);
+}
 
 }  // namespace kvt::datagen
