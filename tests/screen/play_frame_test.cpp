@@ -148,6 +148,8 @@ TEST_F(MissCheck, NothingIsMissedWithoutUserPlayOrOnAutoPlayedLanes) {
 TEST_F(MissCheck, AFrameBeyondTheLastObjectIsNeitherDrawnNorShown) {
   Load("#00111:01\r\n");
   Start();
+  // Within the frame-rate period the count only grows.
+  present.FrameRateTime = static_cast<int32_t>(timeGetTime());
   const int32_t shown = present.PresentedFrames;
   PlayFrame(chart.ObjCount + 1);
   EXPECT_EQ(present.PresentedFrames, shown);

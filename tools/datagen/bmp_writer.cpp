@@ -3,57 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 namespace kvt::datagen {
-
-namespace {
-void PutLe16(std::string& s, uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void PutLe32(std::string& s, uint32_t v) {
-  PutLe16(s, v & 0xFFFF);
-  PutLe16(s, v >> 16);
-}
-}  // namespace
-
-bool WriteBmp(const std::string& path, const Image& img) {
-  if (img.w <= 0 || img.h <= 0 || img.px.size() != static_cast<size_t>(img.w) * img.h) return false;
-  const uint32_t stride = (static_cast<uint32_t>(img.w) * 3 + 3) & ~3u;
-  const uint32_t dataBytes = stride * static_cast<uint32_t>(img.h);
-  std::string s;
-  s.reserve(54 + dataBytes);
-  s += "BM";
-  PutLe32(s, 54 + dataBytes);
-  PutLe32(s, 0);
-  PutLe32(s, 54);
-  PutLe32(s, 40);
-  PutLe32(s, static_cast<uint32_t>(img.w));
-  PutLe32(s, static_cast<uint32_t>(img.h));  // positive: bottom row first
-  PutLe16(s, 1);
-  PutLe16(s, 24);
-  PutLe32(s, 0);  // no compression
-  PutLe32(s, dataBytes);
-  PutLe32(s, 2835);  // 72 dpi
-  PutLe32(s, 2835);
-  PutLe32(s, 0);
-  PutLe32(s, 0);
-  for (int y = img.h - 1; y >= 0; --y) {
-    for (int x = 0; x < img.w; ++x) {
-      const Rgb& c = img.At(x, y);
-      s.push_back(static_cast<char>(c.b));
-      s.push_back(static_cast<char>(c.g));
-      s.push_back(static_cast<char>(c.r));
-    }
-    for (uint32_t p = static_cast<uint32_t>(img.w) * 3; p < stride; ++p) s.push_back(0);
-  }
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(s.data(), static_cast<std::streamsize>(s.size()));
-  return static_cast<bool>(f);
-}
-
 
 namespace {
 void put16(std::string& s, uint32_t v) {

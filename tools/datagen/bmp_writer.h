@@ -1,6 +1,5 @@
-// Writing the generated pictures: an RGB picture in memory and 24-bit
-// bitmaps (which the picture loader reads without any decoder), and a small
-// canvas to draw them on (fills, gradients, rounded panels, text, blending).
+// Writing the generated pictures: 24-bit bitmaps, and a small canvas to
+// draw them on (fills, gradients, rounded panels, text, blending).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,28 +8,6 @@
 #include "platform/surface.h"
 
 namespace kvt::datagen {
-
-
-struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-};
-
-struct Image {
-  int w = 0, h = 0;
-  std::vector<Rgb> px;  // row-major, top row first
-  Image() = default;
-  Image(int width, int height, Rgb fill = {}) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
-  bool In(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-  Rgb& At(int x, int y) { return px[static_cast<size_t>(y) * w + x]; }
-  const Rgb& At(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
-  void Set(int x, int y, Rgb c) {
-    if (In(x, y)) At(x, y) = c;
-  }
-};
-
-// Returns false when the file cannot be written or the picture is empty.
-bool WriteBmp(const std::string& path, const Image& img);
-
 
 // A bottom-up 24-bit BMP of width x height 0xRRGGBB pixels, stride pixels
 // apart from row to row. False when the file cannot be written.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/datagen/bmp_writer.h"
+#include "tools/datagen/demo_image.h"
 #include "tools/datagen/demo_chart.h"
 
 namespace kvt::datagen {
