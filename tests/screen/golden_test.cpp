@@ -24,6 +24,10 @@
 #include "media/present.h"
 #include "platform/clock.h"
 #include "screen/bga.h"
+#include "screen/hud.h"
+#include "screen/play_screen.h"
+#include "screen/sprites.h"
+#include "engine/play_effects.h"
 #include "screen/skin.h"
 #include "tests/screen/png_file.h"
 #include "tests/screen/screen_fixture.h"
@@ -105,8 +109,18 @@ class Golden : public ::testing::Test {
       if (err) *err = 0;
       return std::move(*holder);
     });
+    // Every frame depends on nothing but the run: whatever an earlier test
+    // left (blink phase, timing offsets, eased lights) starts afresh.
     settings = Settings{};
     options = ReadOptions{};
+    play = PlayState{};
+    playscreen = PlayScreenState{};
+    present = PresentState{};
+    logstate = LogState{};
+    sprites = SpriteState{};
+    hud = HudState{};
+    effects = PlayEffects{};
+    bga = BgaState{};
     LoadSettings();  // no settings file beside the tests: the fixed defaults
     settings.Windowed = true;
     settings.ScreenColors = 3;
