@@ -21,6 +21,8 @@ HudState hud;
 
 namespace {
 
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 bool Defined(const SkinRect& r) { return r.Res != 0 || r.X != 0 || r.Y != 0 || r.W != 0 || r.H != 0; }
 
 void DrawSpriteAt(Surface* back, const SkinRect& r, int32_t x, int32_t y) {
@@ -50,7 +52,7 @@ void DrawGaugeBar(Surface* back, int32_t i) {
   const double S = skin.GaugeStep;
   const int32_t unit = iround(100 * S);
   if (unit == 0) return;
-  auto width = [&](double v) { return static_cast<int32_t>(static_cast<int64_t>(iround(C.Width * v * S)) / unit); };
+  auto width = [&](double v) { return static_cast<int64_t>(iround(C.Width * v * S)) / unit; };
 
   const int32_t a = static_cast<int32_t>(timeGetTime() - static_cast<uint32_t>(play.LastJudgeTime[i]));
   const int32_t t = std::min(a, 500);
@@ -60,32 +62,32 @@ void DrawGaugeBar(Surface* back, int32_t i) {
     v = iround(std::max(std::floor(shown - (t / 30) * rnd()), 0.0));
   else
     v = iround(std::max(std::floor(shown - (t / 20) - 2 * rnd()), 0.0));
-  const int32_t L = width(v);
+  const int64_t L = width(v);
   const bool leftToRight = B.W == 1;
-  const int32_t top = B.Y, bottom = B.Y + C.Height;
+  const int32_t top = B.Y, bottom = Clamp32(int64_t{B.Y} + C.Height);
 
   Rect src = C.Current, dst{B.X, top, B.X, bottom};
   if (leftToRight) {
-    src.right = src.left + L;
-    dst.right = B.X + L;
+    src.right = Clamp32(src.left + L);
+    dst.right = Clamp32(B.X + L);
   } else {
-    src.left = src.right - L;
-    dst.right = B.X + C.Width;
-    dst.left = dst.right - L;
+    src.left = Clamp32(src.right - L);
+    dst.right = Clamp32(int64_t{B.X} + C.Width);
+    dst.left = Clamp32(dst.right - L);
   }
   back->Blt(&dst, sheet, &src, DDBLT_WAIT | DDBLT_KEYSRC);
 
-  const int32_t L2 = width(std::max(shown, 1.0) - 1);
+  const int64_t L2 = width(std::max(shown, 1.0) - 1);
   Rect tipSrc = C.Current, tipDst{0, top, 0, bottom};
   if (leftToRight) {
-    tipDst.left = B.X + L2;
+    tipDst.left = Clamp32(B.X + L2);
     tipDst.right = iround(tipDst.left + S);
-    tipSrc.left = C.Current.left + L2;
+    tipSrc.left = Clamp32(C.Current.left + L2);
     tipSrc.right = iround(tipSrc.left + S);
   } else {
-    tipDst.right = B.X + C.Width - L2;
+    tipDst.right = Clamp32(int64_t{B.X} + C.Width - L2);
     tipDst.left = iround(tipDst.right - S);
-    tipSrc.left = iround(C.Current.right - L2 - S);
+    tipSrc.left = iround(static_cast<double>(C.Current.right) - static_cast<double>(L2) - S);
     tipSrc.right = iround(tipSrc.left + S);
   }
   back->Blt(&tipDst, sheet, &tipSrc, DDBLT_WAIT | DDBLT_KEYSRC);

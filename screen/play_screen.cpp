@@ -39,6 +39,8 @@ bool Defined(const SkinRect& r) { return r.Res != 0 || r.X != 0 || r.Y != 0 || r
 
 int32_t Side(int32_t player) { return settings.ScratchSide[player == 1 ? 1 : 0] ? 1 : 0; }
 
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 int32_t Elapsed(uint32_t now, int32_t since) { return static_cast<int32_t>(now - static_cast<uint32_t>(since)); }
 
 // The sprite of a skin position, at (x, y).
@@ -126,17 +128,16 @@ void DrawProgressBars(Surface* back) {
     if (!(R.W == 0 || chart.PlayFields == 2)) continue;
     const ClipSprite& c = skin.ClipSprites[R.Res];
     const Surface* sheet = skin.SkinSurfaces[c.Surface].get();
-    const int32_t d = static_cast<int32_t>(int64_t{c.Height} * t / len);
+    const int64_t d = int64_t{c.Height} * t / len;
     Rect r = c.Current;
-    r.top += d;
+    r.top = Clamp32(r.top + d);
     // A quarter measure that rounds to nothing has no beat to blink on.
-    if (q == 0 || m > 4) back->BltFast(R.X, R.Y + d, sheet, &r, kSpriteFlags);
+    if (q == 0 || m > 4) back->BltFast(R.X, Clamp32(R.Y + d), sheet, &r, kSpriteFlags);
     if (q == 0) continue;
     const double f = 1.0 - (m / quarter) * (m / quarter);
     r.bottom = iround(r.top + 8 * f);
-    const int32_t y = static_cast<int32_t>(
-        static_cast<int64_t>(iround(static_cast<double>(t) * c.Height * settings.RealHiSpeed * f)) / len);
-    back->BltFast(R.X, R.Y + y, sheet, &r, kSpriteFlags);
+    const int64_t y = iround(static_cast<double>(t) * c.Height * settings.RealHiSpeed * f) / len;
+    back->BltFast(R.X, Clamp32(R.Y + y), sheet, &r, kSpriteFlags);
   }
 }
 
@@ -209,7 +210,7 @@ void DrawBombs(Surface* back) {
       continue;
     }
     const int32_t interval = iround(c.Interval);
-    if (interval != 0 && c.FrameCount > 0) {
+    if (interval > 0 && c.FrameCount > 0) {
       const int32_t f = (e / interval) % c.FrameCount;
       if (f >= 0 && static_cast<size_t>(f) < c.Frames.size()) c.Current = c.Frames[static_cast<size_t>(f)];
     }
