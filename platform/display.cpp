@@ -178,6 +178,11 @@ class SdlDisplay final : public Display {
     if (static_cast<int>(cols_.size()) != dw || colsFor_ != sw) {
       cols_.resize(static_cast<size_t>(dw));
       for (int x = 0; x < dw; x++) cols_[static_cast<size_t>(x)] = static_cast<int32_t>((int64_t{2} * x + 1) * sw / (int64_t{2} * dw));
+      // When every source pixel is shown one to four times, a row is
+      // stretched by runs, source pixel by source pixel.
+      runs_.assign(static_cast<size_t>(sw), 0);
+      for (int x = 0; x < dw; x++) runs_[static_cast<size_t>(cols_[static_cast<size_t>(x)])]++;
+      byRuns_ = sw >= 4 && std::all_of(runs_.begin(), runs_.end(), [](uint8_t r) { return r >= 1 && r <= 4; });
       colsFor_ = sw;
     }
     out_.resize(static_cast<size_t>(dw));
@@ -190,10 +195,11 @@ class SdlDisplay final : public Display {
       uint32_t* o = direct ? reinterpret_cast<uint32_t*>(line) + dst.left : out_.data();
       if (sy == lastSy && lastRow) {
         if (o != lastRow) std::memcpy(o, lastRow, static_cast<size_t>(dw) * 4);
-      } else if (dw == sw) {
-        convertRow(frame, s.left, sy, sw, o);
       } else {
-        scaleRow(frame, s.left, sy, dw, o);
+        if (dw == sw)
+          convertRow(frame, s.left, sy, sw, o);
+        else
+          scaleRow(frame, s.left, sy, dw, o);
         lastSy = sy;
       }
       if (!direct) {
@@ -209,9 +215,52 @@ class SdlDisplay final : public Display {
   }
 
   // One row of the frame stretched to dw pixels of 0xRRGGBB in one pass.
+  // Each source pixel is stored four times and the pointer moves on by its
+  // run, so the next pixel overwrites the extra copies; the last three go
+  // exactly, which keeps every store inside the row.
+  template <typename Get>
+  void stretchByRuns(int sw, uint32_t* out, Get get) {
+    const uint8_t* r = runs_.data();
+    int sx = 0;
+    for (; sx < sw - 3; sx++) {
+      uint32_t v = get(sx);
+      out[0] = v;
+      out[1] = v;
+      out[2] = v;
+      out[3] = v;
+      out += r[sx];
+    }
+    for (; sx < sw; sx++) {
+      uint32_t v = get(sx);
+      for (int k = 0; k < r[sx]; k++) *out++ = v;
+    }
+  }
+
   void scaleRow(const Surface& f, int x0, int y, int dw, uint32_t* out) {
     const uint8_t* p = f.Pixels() + static_cast<ptrdiff_t>(f.Pitch()) * y;
     const int32_t* c = cols_.data();
+    if (byRuns_) {
+      int sw = colsFor_;
+      switch (f.BitsPerPixel()) {
+        case 8: {
+          const uint32_t* lut = lut332().data();
+          const uint8_t* q = p + x0;
+          stretchByRuns(sw, out, [&](int i) { return lut[q[i]]; });
+          return;
+        }
+        case 16: {
+          const uint32_t* lut = lut565().data();
+          const auto* q = reinterpret_cast<const uint16_t*>(p) + x0;
+          stretchByRuns(sw, out, [&](int i) { return lut[q[i]]; });
+          return;
+        }
+        default: {
+          const auto* q = reinterpret_cast<const uint32_t*>(p) + x0;
+          stretchByRuns(sw, out, [&](int i) { return q[i]; });
+          return;
+        }
+      }
+    }
     switch (f.BitsPerPixel()) {
       case 8: {
         const uint32_t* lut = lut332().data();
@@ -279,6 +328,8 @@ class SdlDisplay final : public Display {
   std::vector<int32_t> cols_;
   int colsFor_ = 0;
   std::vector<uint32_t> out_;
+  std::vector<uint8_t> runs_;
+  bool byRuns_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

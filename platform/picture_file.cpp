@@ -82,7 +82,16 @@ bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out) {
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return false;
-  SDL_Surface* s = IMG_Load_RW(rw, 1);
+  // Only the formats a picture box reads; SDL2_image's other readers (XCF,
+  // TGA, PCX, ...) are left out, and with them their risks.
+  SDL_Surface* s = nullptr;
+  if (IMG_isPNG(rw))
+    s = IMG_LoadPNG_RW(rw);
+  else if (IMG_isJPG(rw))
+    s = IMG_LoadJPG_RW(rw);
+  else if (IMG_isGIF(rw))
+    s = IMG_LoadGIF_RW(rw);
+  SDL_RWclose(rw);
   if (!s) return false;
   bool ok = false;
   if (s->w > 0 && s->h > 0 && int64_t{s->w} * s->h <= kMaxPixels) {

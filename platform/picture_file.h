@@ -1,6 +1,6 @@
 // Picture files decoded to plain 0xRRGGBB pixels: the formats of the
-// window toolkit's picture loader (JPEG, GIF, PNG and the like) through
-// SDL2_image.
+// window toolkit's picture loader besides bitmaps (JPEG, GIF, and PNG)
+// through SDL2_image.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kvt {
 
 namespace {
@@ -74,10 +78,30 @@ inline bool inRange(uint32_t rgb, uint32_t lo, uint32_t hi) {
 struct SurfaceBlitter {
   template <typename T>
   static void copyKeyed(const uint8_t* s, int32_t sp, uint8_t* d, int32_t dp, int32_t w, int32_t h, T key) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time: where the source equals the key the
+    // destination's own pixels are kept.
+    __m128i k = sizeof(T) == 1   ? _mm_set1_epi8(static_cast<char>(key))
+                : sizeof(T) == 2 ? _mm_set1_epi16(static_cast<short>(key))
+                                 : _mm_set1_epi32(static_cast<int>(key));
+    constexpr int32_t perVec = static_cast<int32_t>(16 / sizeof(T));
+#endif
     for (int32_t y = 0; y < h; y++) {
       const T* sr = reinterpret_cast<const T*>(s + static_cast<ptrdiff_t>(sp) * y);
       T* dr = reinterpret_cast<T*>(d + static_cast<ptrdiff_t>(dp) * y);
-      for (int32_t x = 0; x < w; x++) {
+      int32_t x = 0;
+#ifdef __SSE2__
+      for (; x + perVec <= w; x += perVec) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sr + x));
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dr + x));
+        __m128i eq = sizeof(T) == 1   ? _mm_cmpeq_epi8(sv, k)
+                     : sizeof(T) == 2 ? _mm_cmpeq_epi16(sv, k)
+                                      : _mm_cmpeq_epi32(sv, k);
+        __m128i out = _mm_or_si128(_mm_and_si128(eq, dv), _mm_andnot_si128(eq, sv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dr + x), out);
+      }
+#endif
+      for (; x < w; x++) {
         T p = sr[x];
         dr[x] = p != key ? p : dr[x];
       }
@@ -109,10 +133,17 @@ struct SurfaceBlitter {
     std::vector<int32_t> cols(static_cast<size_t>(dw));
     for (int32_t x = 0; x < dw; x++)
       cols[static_cast<size_t>(x)] = sr.left + static_cast<int32_t>((int64_t{2} * x + 1) * sw / (int64_t{2} * dw));
+    int32_t lastSy = -1;
     for (int32_t y = 0; y < dh; y++) {
       int32_t syy = sr.top + static_cast<int32_t>((int64_t{2} * y + 1) * sh / (int64_t{2} * dh));
       const T* srow = reinterpret_cast<const T*>(s + static_cast<ptrdiff_t>(sp) * syy);
       T* drow = reinterpret_cast<T*>(d + static_cast<ptrdiff_t>(dp) * (dr.top + y)) + dr.left;
+      if (!keyed && syy == lastSy) {
+        // A repeated source row: the row just written, once more.
+        std::memcpy(drow, reinterpret_cast<const uint8_t*>(drow) - dp, static_cast<size_t>(dw) * sizeof(T));
+        continue;
+      }
+      lastSy = syy;
       if (keyed) {
         for (int32_t x = 0; x < dw; x++) {
           T p = srow[cols[static_cast<size_t>(x)]];

@@ -27,3 +27,4 @@ fi
 run_target fuzz_chart "$SHARED_CHARTS"
 run_target fuzz_skin ""
 run_target fuzz_sound ""
+run_target fuzz_picture ""

@@ -1,8 +1,14 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/settings.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
+#include "media/bmp_reader.h"
 #include "media/display.h"
 #include "media/present.h"
 #include "screen/skin.h"
@@ -162,4 +168,56 @@ TEST_F(DisplayTest, SdlWindowShowsFramesWindowedHalfSizeAndFullScreen) {
     TermDD();
     EXPECT_EQ(display.DDObject, nullptr);
   }
+}
+
+// What the window really shows: the dummy driver writes each presented
+// window surface to a bitmap, which our own reader reads back.
+TEST_F(DisplayTest, TheWindowShowsTheFrameScaledAndInItsColours) {
+  std::string dir = test::MakeTempDir("frames");
+  char* oldCwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
+  struct Case {
+    const char* name;
+    bool windowed, half;
+    uint8_t colors;
+  };
+  const Case cases[] = {{"full screen 16", false, false, 1}, {"full screen 8", false, false, 0},
+                        {"full screen 32", false, false, 3}, {"window", true, false, 1},
+                        {"half-size window", true, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+    settings.Windowed = c.windowed;
+    settings.Halfsize = c.half;
+    settings.DirectBlt = c.windowed;
+    settings.ScreenColors = c.colors;
+    InitDD();
+    SetScreenMetrics();
+    CreateSurfaces();
+    ASSERT_NE(display.BackBuffer, nullptr);
+    Surface& b = *display.BackBuffer;
+    Rect left{0, 0, 320, 480}, right{320, 0, 640, 480};
+    b.BltColorFill(&left, b.MapRGB(0xFF0000));
+    b.BltColorFill(&right, b.MapRGB(0x0000FF));
+    PresentFrame(false, true);
+    TermDD();
+    std::string shown;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) shown = e.path().string();
+    ASSERT_FALSE(shown.empty());
+    DecodedPicture p;
+    ASSERT_TRUE(DecodeBmp(test::ReadFile(shown), p));
+    // Full screen fills the dummy desktop (1024 x 768, the same shape).
+    int w = c.windowed ? (c.half ? 320 : 640) : 1024, h = c.windowed ? (c.half ? 240 : 480) : 768;
+    ASSERT_EQ(p.width, w);
+    ASSERT_EQ(p.height, h);
+    auto at = [&](int x, int y) { return p.xrgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; };
+    EXPECT_EQ(at(0, 0), 0xFF0000u);
+    EXPECT_EQ(at(w / 2 - 1, h - 1), 0xFF0000u);
+    EXPECT_EQ(at(w / 2, 0), 0x0000FFu);
+    EXPECT_EQ(at(w - 1, h - 1), 0x0000FFu);
+  }
+  unsetenv("SDL_VIDEO_DUMMY_SAVE_FRAMES");
+  ASSERT_EQ(chdir(oldCwd), 0);
+  free(oldCwd);
 }

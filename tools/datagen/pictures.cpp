@@ -20,15 +20,19 @@ constexpr const char* kCondensed = "DejaVu Sans Condensed";
 // The palette of the select screens: deep night blue with a cyan accent
 // and a warm second accent for highlights.
 constexpr uint32_t kNightTop = 0x0A0F24, kNightBottom = 0x1C1040;
-constexpr uint32_t kPanelTop = 0x1B2448, kPanelBottom = 0x121833;
+// Text on the select screen stands on black cells, so the panels that
+// carry text are near-black glass with lit edges.
+constexpr uint32_t kPanelTop = 0x0A0D1C, kPanelBottom = 0x040509;
 constexpr uint32_t kAccent = 0x3FD0FF, kAccent2 = 0xFF5FA8, kGold = 0xFFC840;
 
 void panel(Canvas& c, int x0, int y0, int x1, int y1, uint32_t border = kAccent) {
   // A soft shadow, the glassy body, a light top edge and a thin border.
   c.RoundRect(x0 + 3, y0 + 4, x1 + 3, y1 + 4, 8, 0x000000, 0x000000, 90);
-  c.RoundRect(x0, y0, x1, y1, 8, kPanelTop, kPanelBottom, 210);
+  c.RoundRect(x0, y0, x1, y1, 8, kPanelTop, kPanelBottom, 245);
   c.HGradient(x0 + 8, y0 + 1, x1 - 8, y0 + 2, 0x6F86C8, 0x2A3466, 160);
-  c.RoundFrame(x0, y0, x1, y1, 8, border, 120);
+  c.RoundFrame(x0, y0, x1, y1, 8, border, 150);
+  // A faint outer glow in the border colour.
+  c.RoundFrame(x0 - 1, y0 - 1, x1 + 1, y1 + 1, 9, border, 40);
 }
 
 void drawSelectBackground(Canvas& c) {
@@ -59,18 +63,18 @@ void drawSelectBackground(Canvas& c) {
 
   // The list: rows bulge left along an arc, the cursor row at y 230.
   panel(c, 14, 66, 300, 412);
-  for (int y = 90; y < 390; y += 24) c.HGradient(40, y + 19, 290, y + 20, 0x34407A, 0x1B2448, 120);
-  c.RoundRect(24, 221, 296, 249, 6, 0x2B66A8, 0x1B3A70, 200);
-  c.RoundFrame(24, 221, 296, 249, 6, kAccent, 200);
-  c.Fill(24, 226, 28, 244, kAccent, 255);
+  // The cursor row's marker: an accent bar and a frame around the row.
+  c.RoundFrame(24, 222, 296, 248, 6, kAccent, 170);
+  c.HGradient(25, 223, 160, 224, kAccent, 0x0A0D1C, 200);
+  c.Fill(24, 227, 28, 243, kAccent, 255);
   // The list knob runs round this ring.
   for (int a = 0; a < 360; a++) {
     double r = a * 3.14159265 / 180;
     c.Disc(267 + 16 * std::cos(r), 234 + 16 * std::sin(r), 0.8, 0x6A7AC0, 120);
   }
   // Header plate above the list.
-  c.RoundRect(94, 34, 290, 64, 6, 0x2A2F68, 0x161A40, 230);
-  c.RoundFrame(94, 34, 290, 64, 6, kAccent2, 150);
+  c.RoundRect(94, 34, 290, 64, 6, 0x0A0A18, 0x040409, 240);
+  c.RoundFrame(94, 34, 290, 64, 6, kAccent2, 170);
 
   // Banner frame (the stage picture sits at 304, 78 .. 496, 222).
   c.RoundRect(296, 70, 504, 230, 6, 0x0E1430, 0x0E1430, 255);
@@ -78,8 +82,11 @@ void drawSelectBackground(Canvas& c) {
   c.RoundFrame(298, 72, 502, 228, 5, 0x1E3A70, 200);
 
   // Ranking (from 460, 40) and the chart's information (from 308, 238).
-  panel(c, 452, 32, 634, 226, kAccent2);
-  c.Text(543, 212, "RANKING", 0x8090C0, 7, true, 1, kFace);
+  // The first place stands above the banner's right end, the others
+  // scroll to its right.
+  panel(c, 452, 34, 634, 72, kAccent2);
+  panel(c, 508, 78, 634, 226, kAccent2);
+  c.Text(571, 212, "RANKING", 0x8090C0, 7, true, 1, kFace);
   panel(c, 300, 234, 634, 364);
   c.HGradient(308, 300, 626, 301, 0x3A4A8A, 0x1B2448, 200);
 

@@ -1,0 +1,17 @@
+// Fuzz target: any bytes as a picture file, through our bitmap reader and
+// through the picture box (SDL2_image for everything that is no bitmap).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "media/bmp_reader.h"
+#include "media/pictures.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  kvt::DecodedPicture p;
+  if (kvt::DecodeBmp(bytes, p) && p.xrgb.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height))
+    __builtin_trap();
+  kvt::DecodePictureBytes(bytes, p);
+  return 0;
+}
