@@ -387,3 +387,44 @@ TEST_F(Judge, UndefinedSkinDrawsNothingAndNeverCrashes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A skin of hostile lines read for real, then drawn from: nothing may reach
+// outside a table, a picture or the back buffer.
+TEST_F(ScreenTest, HostileSkinDrawsWhatItCan) {
+  std::string dir = test::MakeTempDir("hostile");
+  AppPath = dir;
+  LoadSkinPicture = [](const std::string&) { return Surface::Create(16, 16, 32); };
+  std::string text =
+      "#FILE01 a.bmp\n#FILE02 a.bmp\n#SYSFONT -100000,2000000000,255,255\n"
+      "#CLIP01 2,-2000000000,2000000000,2147483647,2147483647,0,1e300,300,1e300\n"
+      "#CLIP02 2,0,0,0,0,0,0,1,0\n#CLIP03 2,0,0,8,8,2,-9,5,-0.0001\n#CLIP04 2,0,0,8,8,0,0,-7,10\n"
+      "#NUM00 2,2000000000,0,2147483647,-5,1e300,255\n#NUM01 2,0,0,0,0,0,0\n#COMBOFONT 0\n"
+      "#JUDGE_PERFECT_1P 01,32767,-32768\n#JUDGE_GREAT_1P 02,0,0\n#JUDGE_GOOD_1P 03,630,470\n"
+      "#ST_NOMISS 04\n#ST_MAXCOMBO 01\n#ST_COMBOGRAPH 02\n#ST_COMBOGRAPHBG 03\n#BGA_1P 0,0,-5,70000\n";
+  loadSkin(test::WriteFile(dir + "/h.brd", text));
+  LoadSkinPicture = LoadSkinPictureFile;
+  ASSERT_EQ(skin.ClipCount, 2);  // the clip with a negative frame count was skipped
+  for (int32_t ms : {-100000, 0, 12345, 2000000000}) {
+    play.PlayTimeMs = ms;
+    play.PlayPosition = ms / 3.0;
+    AnimateClips();
+    for (int f = 0; f < 3; ++f) DrawNumber(skin.NumberFonts[static_cast<size_t>(f)], ms, -ms, "-98:76.5", 9);
+    DrawSysText(0, 0, "Hello, world!", 1e30f);
+    DrawSysText(-2000000000, 2000000000, std::string(300, 'W'), -3);
+    for (int g = 0; g < 5; ++g) {
+      play.LastGrade[0] = g;
+      play.LastJudgeTime[0] = static_cast<int32_t>(timeGetTime()) - 50;
+      play.Combo[0] = 3;
+      play.MaxCombo[0] = g == 2 ? 0 : 9;
+      play.ComboDigitCount[0] = 0;
+      play.ComboDigits[0][0] = 3;
+      play.ComboBreakShown = play.ComboMilestoneShown = true;
+      DrawJudge(0, true);
+    }
+  }
+  SUCCEED();
+}
+
+}  // namespace

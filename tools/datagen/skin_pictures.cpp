@@ -508,8 +508,14 @@ Image PlayBackground(const Theme& t) {
   Logo(img, 262, 444, 10, t);
   FieldFootLabels(img, t, kField1X);
   // The lone field's side of the screen.
-  Logo(img, 488, 300, 14, t);
-  PixelText(img, 492, 326, "7 KEYS + SCRATCH", Rgb(150, 166, 210), Rgb(6, 6, 16));
+  Panel(img, t, 482.5, 16.5, 140, 256);
+  Logo(img, 489, 40, 12.5, t);
+  PixelText(img, 498, 64, "SINGLE PLAY", Rgb(150, 166, 210), Rgb(6, 6, 16));
+  for (int i = 0; i < 6; ++i) {
+    double cx = 552, cy = 160, r = 14 + i * 9;
+    StrokeCircle(img, cx, cy, r, 1, Solid(Mix(t.accent, t.accent2, i / 5.0)), 0.25 + 0.1 * (5 - i));
+  }
+  PixelText(img, 504, 250, "7 KEYS + SCR", Rgb(120, 136, 180), Rgb(6, 6, 16));
   for (int i = 0; i < 23; ++i) {
     double hgt = 10 + 40 * std::fabs(std::sin(i * 0.7) * std::cos(i * 0.23));
     for (int y = 0; y < static_cast<int>(hgt); y += 3)
