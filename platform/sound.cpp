@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,7 +49,9 @@ void AddScaledMono(float* __restrict a, const int16_t* __restrict s, int n, floa
     a[2 * k + 1] += v;
   }
 }
-inline float Frac(uint64_t pos) { return static_cast<float>(static_cast<uint32_t>(pos) >> 8) * kFracScale; }
+inline float Frac(uint64_t pos) {
+  return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(pos) >> 8)) * kFracScale;
+}
 inline float Lerp(int32_t s0, int32_t s1, float f) {
   return static_cast<float>(s0) + static_cast<float>(s1 - s0) * f;
 }
@@ -128,8 +134,48 @@ bool Mixer::MixVoice(SoundBuffer& b, float* acc, int frames) {
       const uint64_t room = (lastStart - b.pos_ + step - 1) / step;
       const int cnt = static_cast<int>(std::min<uint64_t>(room, static_cast<uint64_t>(todo)));
       uint64_t p = b.pos_;
+      int k = 0;
+#if defined(__SSE2__)
+      // Two output frames per pass, both sides at once.
+      const __m128 gain = _mm_set1_ps(g);
       if (stereo) {
-        for (int k = 0; k < cnt; ++k) {
+        for (; k + 2 <= cnt; k += 2) {
+          // Each frame with its successor: four samples in one load.
+          const __m128i ra = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * (p >> 32)));
+          const float fa = Frac(p);
+          p += step;
+          const __m128i rb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * (p >> 32)));
+          const float fb = Frac(p);
+          p += step;
+          const __m128 xa = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(ra, ra), 16));
+          const __m128 xb = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(rb, rb), 16));
+          const __m128 lo = _mm_shuffle_ps(xa, xb, _MM_SHUFFLE(1, 0, 1, 0));
+          const __m128 hi = _mm_shuffle_ps(xa, xb, _MM_SHUFFLE(3, 2, 3, 2));
+          const __m128 f = _mm_setr_ps(fa, fa, fb, fb);
+          const __m128 v = _mm_mul_ps(_mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(hi, lo), f)), gain);
+          _mm_storeu_ps(a + 2 * k, _mm_add_ps(_mm_loadu_ps(a + 2 * k), v));
+        }
+      } else {
+        for (; k + 2 <= cnt; k += 2) {
+          int32_t pa, pb;  // a frame and its successor, as two samples
+          std::memcpy(&pa, d + (p >> 32), sizeof pa);
+          const float fa = Frac(p);
+          p += step;
+          std::memcpy(&pb, d + (p >> 32), sizeof pb);
+          const float fb = Frac(p);
+          p += step;
+          const __m128i r = _mm_unpacklo_epi32(_mm_cvtsi32_si128(pa), _mm_cvtsi32_si128(pb));
+          const __m128 x = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(r, r), 16));
+          const __m128 lo = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 2, 0, 0));
+          const __m128 hi = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 1, 1));
+          const __m128 f = _mm_setr_ps(fa, fa, fb, fb);
+          const __m128 v = _mm_mul_ps(_mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(hi, lo), f)), gain);
+          _mm_storeu_ps(a + 2 * k, _mm_add_ps(_mm_loadu_ps(a + 2 * k), v));
+        }
+      }
+#endif
+      if (stereo) {
+        for (; k < cnt; ++k) {
           const int16_t* s = d + 2 * (p >> 32);
           const float f = Frac(p);
           a[2 * k] += Lerp(s[0], s[2], f) * g;
@@ -137,7 +183,7 @@ bool Mixer::MixVoice(SoundBuffer& b, float* acc, int frames) {
           p += step;
         }
       } else {
-        for (int k = 0; k < cnt; ++k) {
+        for (; k < cnt; ++k) {
           const int16_t* s = d + (p >> 32);
           const float v = Lerp(s[0], s[1], Frac(p)) * g;
           a[2 * k] += v;

@@ -187,6 +187,26 @@ TEST_F(MixerTest, FrequencyResamplesLive) {
     b->Stop();
   }
 
+  // Stereo keeps its sides apart while resampled.
+  std::vector<int16_t> stereo;
+  for (int16_t v : ramp) {
+    stereo.push_back(v);
+    stereo.push_back(static_cast<int16_t>(3 * v / 2));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("stereo ") + c.what);
+    auto b = Make(stereo, 2, c.fileRate);
+    ASSERT_EQ(b->SetFrequency(c.freq), DS_OK);
+    b->Play(0);
+    const int frames = 41;
+    auto out = Mix(frames);
+    for (int k = 0; k < frames; ++k) {
+      ASSERT_NEAR(out[2 * k], at(k * c.step), 1.01) << k;
+      ASSERT_NEAR(out[2 * k + 1], 1.5 * at(k * c.step), 1.51) << k;
+    }
+    b->Stop();
+  }
+
   // Changing the frequency of a playing buffer takes effect at once.
   auto b = Make(ramp, 1, 44100);
   b->Play(0);
