@@ -2,7 +2,7 @@
 // fake clock, frames taken at fixed play times and compared with the
 // reference pictures in tests/screen/golden (a small tolerance allows for
 // rounding). KVT_UPDATE_GOLDEN=1 writes the references anew; a frame that
-// differs is written to the build's temp area for a look.
+// differs is written to golden_failed/ beside the test program for a look.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -197,7 +197,9 @@ class Golden : public ::testing::Test {
     ASSERT_EQ(frames.size(), run.shots.size());
 
     const bool update = std::getenv("KVT_UPDATE_GOLDEN") && std::string(std::getenv("KVT_UPDATE_GOLDEN")) == "1";
-    const std::string out = MakeTempDir("golden");
+    // Beside the test program, so that a differing frame outlives the run.
+    const std::string out = AppPath + "/golden_failed";
+    std::filesystem::create_directories(out);
     for (size_t i = 0; i < frames.size(); ++i) {
       const std::string name = run.shots[i].name;
       if (update) {
