@@ -98,6 +98,9 @@ std::string SourceGolden(const std::string& name) { return std::string(KVT_SOURC
 class Golden : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The skins name their pictures from the data folder beside the program.
+    savedAppPath_ = AppPath;
+    AppPath = KVT_BINARY_DIR;
     songs_ = AppPath + "/songs";
     skins_ = AppPath + "/_kvtfiles";
     if (!FileExists(skins_ + "/default.brd") || !FileExists(songs_ + "/demo_7key/demo_7key.bms"))
@@ -140,6 +143,7 @@ class Golden : public ::testing::Test {
     for (int s = 0; s < 3; ++s) settings.SkinMapFile[s] = skins_ + (s == 2 ? "/default_dp.brd" : "/default.brd");
   }
   void TearDown() override {
+    AppPath = savedAppPath_;
     SetPlayLoopPassHook(nullptr);
     ClockSetManual(false);
     // The other screen tests draw on a display of their own.
@@ -198,7 +202,7 @@ class Golden : public ::testing::Test {
 
     const bool update = std::getenv("KVT_UPDATE_GOLDEN") && std::string(std::getenv("KVT_UPDATE_GOLDEN")) == "1";
     // Beside the test program, so that a differing frame outlives the run.
-    const std::string out = AppPath + "/golden_failed";
+    const std::string out = std::string(KVT_BINARY_DIR) + "/golden_failed";
     std::filesystem::create_directories(out);
     for (size_t i = 0; i < frames.size(); ++i) {
       const std::string name = run.shots[i].name;
@@ -218,7 +222,7 @@ class Golden : public ::testing::Test {
   static bool screenstate_playing() { return play.PositionPerMs > 0 && play.PlayTimeMs > 0; }
 
   CapturingDisplay* capture_ = nullptr;
-  std::string songs_, skins_;
+  std::string songs_, skins_, savedAppPath_;
 };
 
 TEST_F(Golden, SinglePlayDemoChart) {

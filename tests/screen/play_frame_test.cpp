@@ -10,6 +10,7 @@
 #include "engine/play_loop.h"
 #include "engine/play_step.h"
 #include "screen/play_frame.h"
+#include "tests/media/fake_display.h"
 #include "tests/screen/field_fixture.h"
 
 using namespace kvt;
@@ -155,6 +156,29 @@ TEST_F(MissCheck, AFrameBeyondTheLastObjectIsNeitherDrawnNorShown) {
   EXPECT_EQ(present.PresentedFrames, shown);
   PlayFrame(chart.ObjCount);
   EXPECT_EQ(present.PresentedFrames, shown + 1);
+}
+
+TEST_F(MissCheck, ALostDisplaySkipsTheWholeFrameMissCheckIncluded) {
+  Load("#00111:01\r\n");
+  Start();
+  auto log = UseFakeDisplay();
+  InitDD();
+  SetDisplayFactory(nullptr);
+  CreateSurfaces();
+  int32_t note = 0;
+  while (note < chart.ObjCount && chart.ObjList[static_cast<size_t>(note)].Channel != 11) ++note;
+  ASSERT_LT(note, chart.ObjCount);
+  play.LaneNextNote[0] = note;
+  play.PlayPosition = chart.ObjList[static_cast<size_t>(note)].Position + 60;
+  log->lost = true;
+  PlayFrame(0);
+  EXPECT_TRUE(log->shown.empty());
+  EXPECT_FALSE(chart.ObjList[static_cast<size_t>(note)].Judged);
+  EXPECT_EQ(play.LaneNextNote[0], note);
+  // The next display's surfaces are the fixture's own again.
+  display.BackBuffer.reset();
+  display.DDObject.reset();
+  present.DisplayLost = false;
 }
 
 }  // namespace
