@@ -2,7 +2,7 @@
 // with the default skin through the frame step, PlayFrame and PresentFrame
 // on SDL's dummy video driver at 32 bits, under a clock moved one 60 Hz
 // frame per pass, at hi-speed 1 and 4, and prints the mean and worst time
-// of one frame.
+// of one frame (each frame's least of three runs).
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "app/start.h"
@@ -61,6 +62,8 @@ std::string GeneratedChart() {
   }
   return t;
 }
+
+constexpr int kRuns = 3;
 
 struct Stats {
   double total = 0, worst = 0;
@@ -131,36 +134,52 @@ int main() {
     kvt::ClockSetManual(true);
     for (float hiSpeed : {1.0f, 4.0f}) {
       kvt::settings.HiSpeed = hiSpeed;
-      kvt::ClockSet(1000);
-      kvt::ResetPlayState();
-      kvt::SeekPlayPosition(0, true);
-      kvt::play.ChartPlaying = true;
-      kvt::play.TransitionState = kvt::TRANS_NONE;
-      // The ready phase: a second of frames on the stopped chart, as the
-      // play loop shows them before the play starts.
-      for (int i = 0; i < 60; ++i) {
-        kvt::ClockAdvance(16);
-        kvt::PlayFrame(0);
+      // The play is the same frame for frame in every run (the clock is
+      // ours), so a frame's time is its least of three runs: what other
+      // programs on the machine take is left out. The worst raw time is
+      // printed too.
+      std::vector<double> best;
+      double rawWorst = 0, wallS = 0;
+      int32_t judged = 0;
+      for (int run = 0; run < kRuns; ++run) {
+        kvt::ClockSet(1000);
+        kvt::ResetPlayState();
+        kvt::SeekPlayPosition(0, true);
+        kvt::play.ChartPlaying = true;
+        kvt::play.TransitionState = kvt::TRANS_NONE;
+        // The ready phase: a second of frames on the stopped chart, as the
+        // play loop shows them before the play starts.
+        for (int i = 0; i < 60; ++i) {
+          kvt::ClockAdvance(16);
+          kvt::PlayFrame(0);
+        }
+        kvt::SeekPlayPosition(0, true);
+        size_t n = 0;
+        const auto wall0 = Clock::now();
+        while (kvt::play.NextObjIndex < kvt::chart.ObjCount && n < 1000000) {
+          kvt::ClockAdvance(n % 3 == 2 ? 16 : 17);
+          const auto t0 = Clock::now();
+          kvt::ProcessPlayFrame();
+          const double us = Us(t0, Clock::now());
+          if (best.size() <= n) best.push_back(us);
+          best[n] = std::min(best[n], us);
+          rawWorst = std::max(rawWorst, us);
+          n++;
+        }
+        wallS = Us(wall0, Clock::now()) / 1e6;
+        judged = kvt::play.JudgeCounts[0][0] + kvt::play.JudgeCounts[0][1] + kvt::play.JudgeCounts[0][2];
       }
-      kvt::SeekPlayPosition(0, true);
       Stats frame;
-      double worstAt = 0;
-      const auto wall0 = Clock::now();
-      while (kvt::play.NextObjIndex < kvt::chart.ObjCount && frame.n < 1000000) {
-        kvt::ClockAdvance(frame.n % 3 == 2 ? 16 : 17);
-        const auto t0 = Clock::now();
-        kvt::ProcessPlayFrame();
-        const double us = Us(t0, Clock::now());
-        if (us > frame.worst) worstAt = kvt::play.PlayTimeMs / 1000.0;
-        frame.Add(us);
+      size_t worstAt = 0;
+      for (size_t i = 0; i < best.size(); ++i) {
+        if (best[i] > frame.worst) worstAt = i;
+        frame.Add(best[i]);
       }
-      const double wallS = Us(wall0, Clock::now()) / 1e6;
       std::printf("  hi-speed %.0f: %ld frames (%.1f s of play), one frame (frame step, PlayFrame, PresentFrame)"
-                  " mean %.3f ms, worst %.3f ms at %.1f s (target mean < 1 ms, worst < 5 ms); %d notes judged;"
-                  " wall %.1f s\n",
+                  " mean %.3f ms, worst %.3f ms at frame %zu (target mean < 1 ms, worst < 5 ms); worst single"
+                  " measurement %.3f ms; %d notes judged; wall %.1f s a run\n",
                   hiSpeed, frame.n, kvt::play.PlayTimeMs / 1000.0, frame.Mean() / 1000.0, frame.worst / 1000.0,
-                  worstAt, kvt::play.JudgeCounts[0][0] + kvt::play.JudgeCounts[0][1] + kvt::play.JudgeCounts[0][2],
-                  wallS);
+                  worstAt, rawWorst / 1000.0, judged, wallS);
     }
     kvt::TermDD();
   }
