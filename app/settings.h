@@ -40,6 +40,9 @@ struct ReadOptions {
   bool LoadAbort = false;
   bool SuddenDeath = false;
   bool ComboLinkedHiSpeed = false;
+  // Split field: odd lanes fall to a judge line at half height, even lanes
+  // and the scratch rise to it.
+  bool SplitMode = false;
 };
 
 extern ReadOptions options;

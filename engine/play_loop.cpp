@@ -119,6 +119,7 @@ void ResetPlayState() {
     DebugLog("Load SkinMap(" + std::to_string(style) + ") :" + settings.brd, 0);
     loadSkin(settings.brd);
   }
+  ResetMissCheck();
 }
 
 void SeekPlayPosition(int32_t target, bool byPosition) {
@@ -174,6 +175,7 @@ void SeekPlayPosition(int32_t target, bool byPosition) {
     play.PlayStartTime = now;
   play.PlayPosition = targetPos;
   play.PlayTimeMs = elapsed(play.PlayStartTime, now);
+  ResetMissCheck();
 }
 
 void PlayLoop() {

@@ -26,4 +26,8 @@ int32_t BltFastClipped(Surface* dest, const Rect& clip, int32_t x, int32_t y, co
   return dest->BltFast(static_cast<int32_t>(px), static_cast<int32_t>(py), src, &cut, flags);
 }
 
+// Until the shutter is drawn, a closing or opening fade shows the frame as
+// it is.
+void DrawShutter(float) {}
+
 }  // namespace kvt

@@ -13,4 +13,7 @@ namespace kvt {
 int32_t BltFastClipped(Surface* dest, const Rect& clip, int32_t x, int32_t y, const Surface* src,
                        const Rect& srcRect, uint32_t flags);
 
+// Closes the screen by black strips from both sides: 0 open, 100 closed.
+void DrawShutter(float percent);
+
 }  // namespace kvt

@@ -348,6 +348,12 @@ Image BombSheet() {
                 2 * (1 - t) + 0.6, Solid(K.core), fade, true);
       }
     }
+  // Bombs are drawn with the black colour key and cannot blend: the faint
+  // edge of the glow would stand as a dark disc over the lanes.
+  for (uint32_t& px : img.px) {
+    uint32_t r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+    if (std::max({r, g, b}) < 48) px = 0;
+  }
   return img;
 }
 
