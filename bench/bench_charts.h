@@ -1,7 +1,9 @@
 // Charts the benchmarks generate: a typical 7-key chart and a dense one of
 // about 60,000 objects.
 #pragma once
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -55,12 +57,10 @@ inline std::string TypicalChart() {
   return t;
 }
 
-// About 60,000 objects: 333 measures of dense lines on every lane and a
-// few background channels.
-inline std::string GeneratedChart() {
-  std::string t = "#TITLE Generated\r\n#ARTIST bench\r\n#BPM 180\r\n#PLAYER 3\r\n";
-  for (int i = 1; i < 256; ++i) t += "#WAV" + Hex2(i) + " s" + std::to_string(i) + ".ogg\r\n";
-  const int channels[] = {1, 11, 12, 13, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 28, 29, 4};
+// 333 measures of 16 slots on each channel given (two of three slots
+// filled), with a tempo change every 50 measures.
+inline std::string GeneratedMeasures(std::initializer_list<int> channels) {
+  std::string t;
   int v = 1;
   for (int m = 0; m < 333; ++m) {
     if (m % 50 == 0) t += Measure(m, 3) + "B4\r\n";
@@ -72,5 +72,32 @@ inline std::string GeneratedChart() {
   }
   return t;
 }
+
+// About 60,000 objects: 333 measures of dense lines on every lane and a
+// few background channels.
+inline std::string GeneratedChart() {
+  std::string t = "#TITLE Generated\r\n#ARTIST bench\r\n#BPM 180\r\n#PLAYER 3\r\n";
+  for (int i = 1; i < 256; ++i) t += "#WAV" + Hex2(i) + " s" + std::to_string(i) + ".ogg\r\n";
+  return t + GeneratedMeasures({1, 11, 12, 13, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 28, 29, 4});
+}
+
+// The same density on player 1's lanes, the background channel and the BGA
+// channels, with no #WAV or #BMP lines: for timing frames, not file loads.
+inline std::string GeneratedChartOneSide() {
+  std::string t = "#TITLE Generated\r\n#ARTIST bench\r\n#BPM 180\r\n#PLAYER 1\r\n";
+  return t + GeneratedMeasures({1, 1, 1, 1, 1, 1, 1, 1, 11, 12, 13, 14, 15, 16, 18, 19, 4, 7});
+}
+
+// A benchmark's running mean and worst, in microseconds.
+struct Stats {
+  double total = 0, worst = 0;
+  long n = 0;
+  void Add(double us) {
+    total += us;
+    worst = std::max(worst, us);
+    n++;
+  }
+  double Mean() const { return n ? total / static_cast<double>(n) : 0; }
+};
 
 }  // namespace kvt::bench

@@ -28,53 +28,18 @@
 #include "platform/clock.h"
 #include "screen/play_frame.h"
 #include "screen/skin.h"
+#include "bench/bench_charts.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 double Us(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); }
 
-std::string Hex2(int v) {
-  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  return std::string{digits[(v / 36) % 36], digits[v % 36]};
-}
-
-std::string Measure(int m, int ch) {
-  char b[16];
-  std::snprintf(b, sizeof b, "#%03d%02d:", m, ch);
-  return b;
-}
-
-// 333 measures of dense lines on every lane of player 1, the background
-// channel and the BGA channels: about 60,000 objects, 180 BPM. No #WAV or
-// #BMP lines: the frames are timed, not the loading of sound files.
-std::string GeneratedChart() {
-  std::string t = "#TITLE Generated\r\n#ARTIST bench\r\n#BPM 180\r\n#PLAYER 1\r\n";
-  const int channels[] = {1, 1, 1, 1, 1, 1, 1, 1, 11, 12, 13, 14, 15, 16, 18, 19, 4, 7};
-  int v = 1;
-  for (int m = 0; m < 333; ++m) {
-    if (m % 50 == 0) t += Measure(m, 3) + "B4\r\n";
-    for (int ch : channels) {
-      t += Measure(m, ch);
-      for (int k = 0; k < 16; ++k) t += (k % 3 == 0) ? "00" : Hex2(v++ % 255 + 1);
-      t += "\r\n";
-    }
-  }
-  return t;
-}
+using kvt::bench::GeneratedChartOneSide;
 
 constexpr int kRuns = 3;
 
-struct Stats {
-  double total = 0, worst = 0;
-  long n = 0;
-  void Add(double us) {
-    total += us;
-    worst = std::max(worst, us);
-    n++;
-  }
-  double Mean() const { return n ? total / static_cast<double>(n) : 0; }
-};
+using kvt::bench::Stats;
 
 }  // namespace
 
@@ -107,7 +72,7 @@ int main() {
   for (auto& s : kvt::settings.SkinMapFile) s = skinPath;
   kvt::screenstate.ScreenMode = kvt::ModePlay;
 
-  const std::string text = GeneratedChart();
+  const std::string text = GeneratedChartOneSide();
   const std::string path = (dir / "chart.bms").string();
   std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
 

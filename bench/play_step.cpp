@@ -30,16 +30,7 @@ double Us(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 
 using kvt::bench::GeneratedChart;
 
-struct Stats {
-  double total = 0, worst = 0;
-  long n = 0;
-  void Add(double us) {
-    total += us;
-    worst = std::max(worst, us);
-    n++;
-  }
-  double Mean() const { return n ? total / static_cast<double>(n) : 0; }
-};
+using kvt::bench::Stats;
 
 }  // namespace
 
