@@ -18,6 +18,7 @@
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "engine/common/numbers.h"
+#include "engine/common/numfmt.h"
 #include "engine/play_state.h"
 #include "engine/replay.h"
 #include "media/sound_files.h"
@@ -71,69 +72,9 @@ bool StartsWithCI(std::string_view s, std::string_view word) {
 
 // ---- numbers ------------------------------------------------------------
 
-// The longest prefix of s of the form [sign] digits with at most one point;
-// digits tells whether it holds a digit.
-size_t ScanNumber(std::string_view s, bool& digits) {
-  size_t i = 0;
-  digits = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  bool point = false;
-  for (; i < s.size(); ++i) {
-    char c = s[i];
-    if (IsDigit(c)) {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  return i;
-}
-
-// Value of a text already known to be of the number form (with a digit).
-double NumberValue(std::string_view s) {
-  bool neg = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    neg = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  double v = 0;
-  if (s.size() <= 15 && s.find('.') == std::string_view::npos) {
-    for (char c : s) v = v * 10 + (c - '0');  // exact for up to 15 digits
-  } else {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (r.ec == std::errc::result_out_of_range) {
-      // Too large, or too small to tell from 0.
-      size_t point = s.find('.');
-      std::string_view whole = s.substr(0, point);
-      v = whole.find_first_not_of('0') != std::string_view::npos ? HUGE_VAL : 0.0;
-    } else if (r.ec != std::errc()) {
-      v = 0;
-    }
-  }
-  return neg ? -v : v;
-}
-
-// Leading numeric part after leading blanks; 0 when there is none.
-double Lenient(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  s.remove_prefix(b);
-  bool digits;
-  size_t n = ScanNumber(s, digits);
-  return digits ? NumberValue(s.substr(0, n)) : 0.0;
-}
-
-// The blank-trimmed text wholly of the number form, else malformed.
-bool Strict(std::string_view s, double& out) {
-  s = TrimBlanks(s);
-  bool digits;
-  size_t n = ScanNumber(s, digits);
-  if (!digits || n != s.size()) return false;
-  out = NumberValue(s);
-  return true;
-}
+// The chart's lenient and strict numbers are the program's own.
+inline double Lenient(std::string_view s) { return LenientNumber(s); }
+inline bool Strict(std::string_view s, double& out) { return ParseStrictNumber(s, out); }
 
 bool StrictInt32(std::string_view s, int32_t& out) {
   double v;

@@ -77,6 +77,8 @@ size_t exponentPart(std::string_view s) {
   return i > digitsAt ? i : 0;
 }
 
+// Value of a text already of the number form. Beyond the double range it
+// is infinite, or 0 when too small to tell from 0.
 bool convert(std::string_view s, double& out, bool exponent = false) {
   bool neg = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
@@ -84,9 +86,23 @@ bool convert(std::string_view s, double& out, bool exponent = false) {
     s.remove_prefix(1);
   }
   double v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v,
-                           exponent ? std::chars_format::general : std::chars_format::fixed);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+  if (!exponent && !s.empty() && s.size() <= 15 && s.find('.') == std::string_view::npos) {
+    // Charts are full of short whole numbers; exact for up to 15 digits.
+    for (char c : s) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+  } else {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v,
+                             exponent ? std::chars_format::general : std::chars_format::fixed);
+    if (r.ptr != s.data() + s.size()) return false;
+    if (r.ec == std::errc::result_out_of_range) {
+      std::string_view whole = s.substr(0, s.find_first_of(".eE"));
+      v = whole.find_first_not_of('0') != std::string_view::npos ? HUGE_VAL : 0.0;
+    } else if (r.ec != std::errc()) {
+      return false;
+    }
+  }
   out = neg ? -v : v;
   return true;
 }
