@@ -149,18 +149,31 @@ void Canvas::Disc(double cx, double cy, double r, uint32_t rgb, int32_t alpha) {
     }
 }
 
-int32_t Canvas::Text(int32_t x, int32_t y, const std::string& utf8, uint32_t rgb, float points, bool bold, int align,
-                     const char* face) {
+namespace {
+Font MakeFont(float points, bool bold, const char* face) {
   Font f;
   f.name = face;
   f.size = points;
   f.bold = bold;
+  return f;
+}
+
+bool MeasureText(const std::string& utf8, const Font& f, int32_t& tw, int32_t& th) {
+  SurfacePtr probe = Surface::Create(1, 1, 32);
+  if (!probe) return false;
+  probe->SetFont(f);
+  tw = th = 0;
+  return probe->TextExtent(utf8, &tw, &th);
+}
+}  // namespace
+
+int32_t Canvas::Text(int32_t x, int32_t y, const std::string& utf8, uint32_t rgb, float points, bool bold, int align,
+                     const char* face) {
+  const Font f = MakeFont(points, bold, face);
   // White on black through a scratch surface: the grey level is the
   // glyph's coverage, laid over the canvas in the wanted colour.
-  SurfacePtr probe = Surface::Create(1, 1, 32);
-  probe->SetFont(f);
   int32_t tw = 0, th = 0;
-  if (!probe->TextExtent(utf8, &tw, &th) || tw <= 0 || th <= 0) return 0;
+  if (!MeasureText(utf8, f, tw, th) || tw <= 0 || th <= 0) return 0;
   SurfacePtr s = Surface::Create(tw, th, 32);
   if (!s) return 0;
   s->SetFont(f);
@@ -178,14 +191,8 @@ int32_t Canvas::Text(int32_t x, int32_t y, const std::string& utf8, uint32_t rgb
 
 void Canvas::TextInBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::string& utf8, uint32_t rgb,
                        float points, bool bold, const char* face) {
-  Font f;
-  f.name = face;
-  f.size = points;
-  f.bold = bold;
-  SurfacePtr probe = Surface::Create(1, 1, 32);
-  probe->SetFont(f);
   int32_t tw = 0, th = 0;
-  if (!probe->TextExtent(utf8, &tw, &th)) return;
+  if (!MeasureText(utf8, MakeFont(points, bold, face), tw, th)) return;
   Text((x0 + x1) / 2, y0 + (y1 - y0 - th) / 2, utf8, rgb, points, bold, 1, face);
 }
 
