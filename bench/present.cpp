@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/common/log.h"
 #include "media/display.h"
 #include "media/present.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/bg_pictures.h"
 #include "engine/bms.h"
 #include "engine/chart.h"

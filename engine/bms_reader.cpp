@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/bg_pictures.h"
 #include "engine/bms.h"
 #include "engine/chart.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"
 #include "engine/common/numbers.h"

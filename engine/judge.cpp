@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/chart.h"
 #include "engine/common/numbers.h"
 #include "engine/play_effects.h"

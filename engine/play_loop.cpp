@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/chart.h"
 #include "engine/chart_sounds.h"
 #include "engine/common/log.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/bms.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/start.h"
+#include "engine/common/app_path.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"
 #include "engine/play_state.h"

@@ -1,6 +1,6 @@
 #include "media/display.h"
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/bg_pictures.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"

@@ -1,6 +1,6 @@
 #include "media/pictures.h"
 
-#include "app/start.h"
+#include "engine/common/app_path.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "media/bmp_reader.h"

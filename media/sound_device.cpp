@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/start.h"
+#include "engine/common/app_path.h"
 #include "engine/chart_sounds.h"
 #include "engine/common/log.h"
 #include "media/sound_files.h"

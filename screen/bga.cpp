@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/bg_pictures.h"
 #include "engine/chart.h"
 #include "engine/common/helpers.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/common/numbers.h"
 #include "engine/common/numfmt.h"
 #include "engine/judge.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/chart.h"
 #include "engine/chart_sounds.h"
 #include "engine/common/helpers.h"

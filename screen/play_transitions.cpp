@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/chart.h"
 #include "engine/chart_sounds.h"
 #include "engine/common/log.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <sstream>
 
-#include "app/settings.h"
-#include "app/start.h"
+#include "engine/common/settings.h"
+#include "engine/common/app_path.h"
 #include "engine/chart.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "app/start.h"
+#include "engine/common/app_path.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 

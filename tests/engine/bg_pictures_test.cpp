@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/bg_pictures.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"

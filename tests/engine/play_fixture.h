@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/bms.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"

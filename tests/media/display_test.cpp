@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/settings.h"
+#include "engine/common/settings.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "media/bmp_reader.h"

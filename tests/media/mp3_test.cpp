@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "app/start.h"
+#include "engine/common/app_path.h"
 #include "engine/common/log.h"
 #include "media/sound_device.h"
 #include "media/sound_files.h"

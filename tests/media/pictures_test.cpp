@@ -2,8 +2,8 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "app/start.h"
+#include "engine/common/settings.h"
+#include "engine/common/app_path.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "media/display.h"

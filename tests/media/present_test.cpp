@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "app/start.h"
+#include "engine/common/settings.h"
+#include "engine/common/app_path.h"
 #include "engine/common/log.h"
 #include "engine/play_state.h"
 #include "game/screen_state.h"

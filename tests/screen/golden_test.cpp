@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/start.h"
+#include "engine/common/settings.h"
+#include "engine/common/app_path.h"
 #include "engine/chart.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"

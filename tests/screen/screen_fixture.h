@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/start.h"
+#include "engine/common/settings.h"
+#include "engine/common/app_path.h"
 #include "engine/chart.h"
 #include "engine/play_state.h"
 #include "media/display.h"

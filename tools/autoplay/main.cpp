@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/settings.h"
-#include "app/start.h"
+#include "engine/common/settings.h"
+#include "engine/common/app_path.h"
 #include "engine/bms.h"
 #include "engine/chart.h"
 #include "engine/common/helpers.h"

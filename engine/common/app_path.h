@@ -1,4 +1,5 @@
-// Program start and exit.
+// The folder of the running executable, which the data folder and the
+// default search folders are found from.
 #pragma once
 #include <string>
 

@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/start.h"
+#include "engine/common/app_path.h"
 
 namespace kvt {
 namespace {

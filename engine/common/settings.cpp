@@ -1,9 +1,9 @@
-#include "app/settings.h"
+#include "engine/common/settings.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "app/start.h"
+#include "engine/common/app_path.h"
 #include "engine/common/helpers.h"
 #include "engine/common/numfmt.h"
 #include "platform/ini.h"

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "app/settings.h"
-#include "app/start.h"
+#include "engine/common/settings.h"
+#include "engine/common/app_path.h"
 #include "tests/support/fixtures.h"
 
 using namespace kvt;

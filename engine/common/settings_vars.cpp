@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "engine/common/settings.h"
 
 namespace kvt {
 Settings settings;
