@@ -205,8 +205,15 @@ TEST_F(SettingsFixture, EdgeCasesOfAnExistingFile) {
          EXPECT_EQ(settings.SleepTime, 0);
          EXPECT_EQ(settings.NumObjs, 65535);
        }},
-      {"unconvertible real hi-speed stays at the start value, then falls back",
-       "[Setting]\r\nRealHiSpeed=fast\r\n", nullptr, [] { EXPECT_EQ(settings.RealHiSpeed, 1.0f); }},
+      {"unconvertible speeds keep the normal speed of the start", "[Setting]\r\nHiSpeed=fast\r\nRealHiSpeed=fast\r\n",
+       nullptr,
+       [] {
+         EXPECT_EQ(settings.HiSpeed, 1.0f);
+         EXPECT_FALSE(settings.RandomSpeed);
+         EXPECT_EQ(settings.RealHiSpeed, 1.0f);
+       }},
+      {"unconvertible real hi-speed after one out of range falls back", "[Setting]\r\nRealHiSpeed=fast\r\n",
+       [] { settings.RealHiSpeed = 0; }, [] { EXPECT_EQ(settings.RealHiSpeed, 1.0f); }},
       {"DrawLimit found as DRAWLIMIT; skin section in any case",
        "[Setting]\r\nDrawLimit=3\r\n[skin]\r\n1p=/a.brd\r\n[SKIN]\r\nDP=/ignored.brd\r\n", nullptr,
        [&] {
