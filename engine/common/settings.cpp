@@ -6,6 +6,7 @@
 
 #include "engine/common/app_path.h"
 #include "engine/common/helpers.h"
+#include "engine/common/log.h"
 #include "engine/common/numfmt.h"
 #include "platform/ini.h"
 #include "platform/text.h"
@@ -333,9 +334,13 @@ void SaveSettings() {
   const std::string file = SettingsFilePath();
   IniDocument doc;
   // A settings file that is there but cannot be read is not written over.
-  if (!doc.LoadForUpdate(file)) return;
+  if (!doc.LoadForUpdate(file)) {
+    DebugLog("Err: settings not saved, " + file + " cannot be read");
+    return;
+  }
   for (const SettingKey& row : kSettingKeys) doc.Set(row.section, row.key, valueText(row));
-  doc.Save(file);
+  // A failed save leaves the old file as it was.
+  if (!doc.Save(file)) DebugLog("Err: settings not saved to " + file);
 }
 
 }  // namespace kvt

@@ -9,6 +9,7 @@
 
 #include "engine/common/settings.h"
 #include "engine/common/app_path.h"
+#include "engine/common/log.h"
 #include "platform/file_io.h"
 #include "tests/support/fixtures.h"
 
@@ -374,6 +375,7 @@ TEST_F(SettingsFixture, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
   SetAtomicWriteHookForTest(nullptr);
   EXPECT_EQ(test::ReadFile(file), old);
   EXPECT_EQ(otherFiles(dir + "/_kvtfiles", {"kvt_conf.ini", ".keep"}), std::vector<std::string>{});
+  EXPECT_NE(test::ReadFile(DebugLogPath()).find("Err: settings not saved to " + file), std::string::npos);
   // Not interrupted, the same save goes through.
   SaveSettings();
   EXPECT_NE(test::ReadFile(file).find("HiSpeed=4\r\n"), std::string::npos);
