@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh --test
 
-JOBS=$(nproc)
+JOBS=${KVT_JOBS:-$(nproc)}
 FUZZ_SECONDS=${KVT_FUZZ_SECONDS:-60}
 
 # Every test program of a build folder once, shuffled. The seed is shown,
