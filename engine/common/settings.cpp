@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 #include <variant>
 
 #include "engine/common/app_path.h"
@@ -274,8 +275,9 @@ void readFile(const std::string& file) {
   for (const SettingKey& row : kSettingKeys) {
     if (!isRead(row)) continue;
     // As GetIniString reads it: cut to 127 bytes, up to a NUL, decoded. A
-    // missing key gives the default text, which for an unchanged variable
-    // is the empty text that converts to nothing.
+    // missing key gives the default text; an unchanged variable is left as
+    // it is (an empty default converts to nothing for a number, but would
+    // empty a text).
     std::string value;
     if (doc.Get(row.section, row.key, value)) {
       value = iniValue(GetProfileString(doc, row.section, row.key, "", 128));
