@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <cerrno>
 
 #include "platform/text.h"
 
@@ -87,19 +87,22 @@ void IniDocument::Parse(std::string_view bytes) {
   }
 }
 
-bool IniDocument::Load(const std::string& path) {
+FileReadStatus IniDocument::Load(const std::string& path) {
   lines_.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
   std::string bytes;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return false;
-  Parse(bytes);
-  return true;
+  const FileReadStatus st = ReadRegularFile(path, bytes);
+  if (st == FileReadStatus::Ok) Parse(bytes);
+  return st;
+}
+
+bool IniDocument::LoadForUpdate(const std::string& path) {
+  const FileReadStatus st = Load(path);
+  if (st == FileReadStatus::Ok) return true;
+  if (st != FileReadStatus::Missing) return false;
+  // "Missing" also covers open failures such as too many open files; only
+  // a path with nothing there may be written from scratch.
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
 std::string IniDocument::Text() const {
@@ -108,14 +111,7 @@ std::string IniDocument::Text() const {
   return out;
 }
 
-bool IniDocument::Save(const std::string& path) const {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::string text = Text();
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
+bool IniDocument::Save(const std::string& path) const { return WriteFileAtomic(path, Text()); }
 
 long IniDocument::findSection(std::string_view section) const {
   std::string_view want = trim(section);
@@ -194,10 +190,9 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& file) {
   IniDocument doc;
-  struct stat st {};
   // A file that is there but cannot be read is not written over, so its
   // other sections are not lost.
-  if (!doc.Load(file) && ::stat(file.c_str(), &st) == 0) return false;
+  if (!doc.LoadForUpdate(file)) return false;
   doc.Set(section, key, value);
   return doc.Save(file);
 }

@@ -9,14 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_io.h"
+
 namespace kvt {
 
 class IniDocument {
  public:
-  // Reads the file; false (and an empty document) when it cannot be read.
-  bool Load(const std::string& path);
+  // Reads the file (a regular file only); anything but Ok leaves the
+  // document empty.
+  FileReadStatus Load(const std::string& path);
+  // Reads the file for a rewrite: true when it was read, or when there is
+  // nothing at the path that a rewrite could lose (a folder, a FIFO or a
+  // file this process cannot read is never written over).
+  bool LoadForUpdate(const std::string& path);
   void Parse(std::string_view bytes);
-  // Writes the whole document over the file; false when that fails.
+  // Replaces the file whole with the document (through a temporary file,
+  // so an interrupted save leaves the old file as it was); false when that
+  // fails.
   bool Save(const std::string& path) const;
   std::string Text() const;
 
@@ -49,7 +58,9 @@ std::string GetProfileString(const IniDocument& doc, std::string_view section, s
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
                                     const std::string& file, size_t size = 128);
 // Writes key=value into the file (created if missing). False when the file
-// could not be written; the file is then left as it was.
+// could not be written, or is there but could not be read (a folder, a
+// FIFO, no permission: its other lines would be lost); the file is then
+// left as it was.
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& file);
 

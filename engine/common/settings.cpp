@@ -2,9 +2,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "engine/common/app_path.h"
 #include "engine/common/helpers.h"
+#include "engine/common/log.h"
 #include "engine/common/numfmt.h"
 #include "platform/ini.h"
 #include "platform/text.h"
@@ -30,9 +33,148 @@ namespace {
 
 constexpr int32_t kDefaultNumObjs = 65535;
 
-std::string defaultScreenSkin() { return AppPath + "/_kvtfiles/kvt_scr.brd"; }
-std::string defaultSkin() { return AppPath + "/_kvtfiles/default.brd"; }
-std::string defaultDpSkin() { return AppPath + "/_kvtfiles/default_dp.brd"; }
+// ---------------------------------------------------------------------------
+// The settings table: every key of the file once, in the order a fresh file
+// is written. Reading, the defaults of a missing file and writing all walk
+// it, so a key cannot be read under one default and written under another.
+
+// The variable a key fills; its type decides how the text converts.
+using VarRef = std::variant<bool*, int32_t*, uint8_t*, float*, std::string*>;
+
+// How a value is written. A flag is "True"/"False"; the scratch sides are
+// read as numbers only and written as "1"/"0".
+enum class Form { Standard, Digit01 };
+
+// A default of one of the two default columns.
+struct Default {
+  enum Source {
+    NotRead,    // the key is only written
+    Unchanged,  // the variable keeps its value
+    Text,       // this text, converted as a value of the file would be
+    DataFile,   // the file of that name in the data folder
+    Current,    // the variable's own value as text (a missing key keeps it)
+  } source;
+  const char* text;
+};
+constexpr Default kNotRead{Default::NotRead, ""};
+constexpr Default kUnchanged{Default::Unchanged, ""};
+constexpr Default kCurrent{Default::Current, ""};
+constexpr Default Is(const char* text) { return {Default::Text, text}; }
+constexpr Default InDataFolder(const char* name) { return {Default::DataFile, name}; }
+
+// The values a variable may hold after loading, and what happens outside.
+struct Range {
+  enum Action {
+    Any,     // no limit beyond the type's own
+    Refuse,  // a value read outside does not convert: the variable keeps its value
+    Clamp,   // held to the nearer end
+    Reset,   // falls back to the default of a missing file
+  } action;
+  double lo, hi;
+};
+constexpr Range kAny{Range::Any, 0, 0};
+constexpr Range Refuse(double lo, double hi) { return {Range::Refuse, lo, hi}; }
+constexpr Range Clamp(double lo, double hi) { return {Range::Clamp, lo, hi}; }
+constexpr Range Reset(double lo, double hi) { return {Range::Reset, lo, hi}; }
+
+// A real hi-speed below this leaves the chart standing (a 120 BPM chart
+// would take over three minutes a measure); above the upper bound a chart
+// runs measures within a frame and high tempos overflow the scroll tempo.
+constexpr float kMinRealHiSpeed = 0.01f;  // compared as the float the variable holds
+constexpr float kMaxRealHiSpeed = 100.0f;
+
+struct SettingKey {
+  const char* section;
+  const char* key;
+  VarRef (*var)();
+  Form form;
+  Default keyMissing;   // the file is there but the key is not
+  Default fileMissing;  // there is no settings file
+  Range range;
+};
+
+#define KVT_S(field) [] { return VarRef{&settings.field}; }
+#define KVT_M(field) [] { return VarRef{&mainFormPlacement.field}; }
+constexpr Form kStd = Form::Standard;
+
+const SettingKey kSettingKeys[] = {
+    // The main window's normal placement, handed over at exit; never read.
+    {"MainForm", "Left", KVT_M(Left), kStd, kNotRead, kNotRead, kAny},
+    {"MainForm", "Top", KVT_M(Top), kStd, kNotRead, kNotRead, kAny},
+    {"MainForm", "Width", KVT_M(Width), kStd, kNotRead, kNotRead, kAny},
+    {"MainForm", "Height", KVT_M(Height), kStd, kNotRead, kNotRead, kAny},
+    {"MainForm", "WindowState", KVT_M(WindowState), kStd, kNotRead, kNotRead, kAny},
+    // The frame sleep keys keep it in 0..15; a larger value would sleep
+    // for days each frame, a negative one for ever.
+    {"Setting", "Sleep", KVT_S(SleepTime), kStd, kUnchanged, Is("0"), Clamp(0, 15)},
+    {"Setting", "NoBGA", KVT_S(NoBGA), kStd, kUnchanged, kUnchanged, kAny},
+    {"Setting", "NoWAV", KVT_S(NoWAV), kStd, kUnchanged, kUnchanged, kAny},
+    {"Setting", "ShowObj", KVT_S(ShowObj), kStd, kUnchanged, Is("True"), kAny},
+    {"Setting", "ShowBGA", KVT_S(ShowBGA), kStd, kUnchanged, Is("True"), kAny},
+    {"Setting", "PlaySound", KVT_S(PlaySound), kStd, kUnchanged, Is("True"), kAny},
+    {"Setting", "PlayKeySound", KVT_S(PlayKeySound), kStd, kUnchanged, Is("False"), kAny},
+    {"Setting", "UserPlay", KVT_S(UserPlay), kStd, kUnchanged, Is("True"), kAny},
+    {"Setting", "UserRec", KVT_S(UserRec), kStd, kUnchanged, kUnchanged, kAny},
+    {"Setting", "ShowRec", KVT_S(ShowRec), kStd, kUnchanged, kUnchanged, kAny},
+    {"Setting", "PlayRec", KVT_S(PlayRec), kStd, kUnchanged, kUnchanged, kAny},
+    {"Setting", "DEMOMode", KVT_S(DEMOMode), kStd, kUnchanged, kUnchanged, kAny},
+    {"Setting", "ShowVLine", KVT_S(ShowVLine), kStd, kUnchanged, kUnchanged, kAny},
+    {"Setting", "ShowGlid", KVT_S(ShowGlid), kStd, kUnchanged, kUnchanged, kAny},
+    // A file without the speeds plays at normal speed rather than at a
+    // random hi-speed and a stopped clock. A hi-speed of exactly 0 is the
+    // random hi-speed; below that it falls back.
+    {"Setting", "HiSpeed", KVT_S(HiSpeed), kStd, Is("1"), Is("1"), Reset(0, FLT_MAX)},
+    {"Setting", "RealHiSpeed", KVT_S(RealHiSpeed), kStd, Is("1"), Is("1"),
+     Reset(kMinRealHiSpeed, kMaxRealHiSpeed)},
+    {"Setting", "PolMode", KVT_S(PolMode), kStd, kUnchanged, kUnchanged, kAny},
+    {"NetSetting", "MyName", KVT_S(MyName), kStd, Is("Default"), Is("Default"), kAny},
+    {"Setting", "ShowGauge", KVT_S(ShowGauge), kStd, kUnchanged, Is("True"), kAny},
+    {"NoteSetting", "Hidden", KVT_S(Hidden), kStd, kUnchanged, kUnchanged, kAny},
+    {"NoteSetting", "Sudden", KVT_S(Sudden), kStd, kUnchanged, kUnchanged, kAny},
+    {"NoteSetting", "Stealth", KVT_S(Stealth), kStd, kUnchanged, kUnchanged, kAny},
+    {"NoteSetting", "Reverse", KVT_S(Reverse), kStd, kUnchanged, kUnchanged, kAny},
+    {"NoteSetting", "Accel", KVT_S(Accel), kStd, kUnchanged, kUnchanged, kAny},
+    {"NoteSetting", "Kelv", KVT_S(Kelv), kStd, kUnchanged, kUnchanged, kAny},
+    {"Setting", "DontStretch", KVT_S(DontStretch), kStd, Is("0"), kUnchanged, kAny},
+    {"Setting", "ScreenColors", KVT_S(ScreenColors), kStd, Is("1"), Is("1"), kAny},
+    {"Setting", "WAVLoadmode", KVT_S(WAVLoadmode), kStd, Is("0"), kUnchanged, kAny},
+    {"Setting", "BMPLoadmode", KVT_S(BMPLoadmode), kStd, Is("0"), kUnchanged, kAny},
+    {"Setting", "BMPRelease", KVT_S(BMPRelease), kStd, Is("0"), Is("0"), kAny},
+    {"Setting", "BMSPreview", KVT_S(BMSPreview), kStd, Is("1"), Is("1"), kAny},
+    {"Setting", "CourseLoadMode", KVT_S(CourseLoadMode), kStd, Is("1"), Is("0"), kAny},
+    {"Setting", "NOVSync", KVT_S(NOVSync), kStd, Is("0"), kUnchanged, kAny},
+    {"Setting", "Font", KVT_S(FontName), kStd, Is("ＭＳ Ｐゴシック"), kUnchanged, kAny},
+    {"Setting", "brd", KVT_S(brd), kStd, InDataFolder("kvt_scr.brd"), InDataFolder("kvt_scr.brd"), kAny},
+    {"Setting", "DrawLimit", KVT_S(DRAWLIMIT), kStd, Is("1"), Is("1"), kAny},
+    {"Setting", "ENDLESSMODE", KVT_S(ENDLESSMODE), kStd, Is("1"), Is("1"), kAny},
+    {"Setting", "NOSMOOTHSCROLL", KVT_S(NOSMOOTHSCROLL), kStd, Is("0"), Is("False"), kAny},
+    {"Setting", "DirectBlt", KVT_S(DirectBlt), kStd, Is("0"), kUnchanged, kAny},
+    {"Setting", "WaitVBlank", KVT_S(WaitVBlank), kStd, Is("True"), kUnchanged, kAny},
+    {"Setting", "JoyXYEnable", KVT_S(JoyXYEnable), kStd, Is("0"), kUnchanged, kAny},
+    {"Setting", "RealtimeStretch", KVT_S(RealtimeStretch), kStd, Is("False"), kUnchanged, kAny},
+    {"Setting", "CourseEffect", KVT_S(CourseEffect), kStd, Is("True"), Is("True"), kAny},
+    {"Setting", "ShowClearedOnList", KVT_S(ShowClearedOnList), kStd, Is("True"), Is("True"), kAny},
+    // A timer interval takes 0..65535 ms; anything else leaves it alone.
+    {"Setting", "PreviewDelay", KVT_S(PreviewDelay), kStd, kCurrent, kUnchanged, Refuse(0, 65535)},
+    {"Setting", "SCRATCH1P", KVT_S(ScratchSide[0]), Form::Digit01, Is("0"), kUnchanged, kAny},
+    {"Setting", "SCRATCH2P", KVT_S(ScratchSide[1]), Form::Digit01, Is("1"), kUnchanged, kAny},
+    {"Skin", "1P", KVT_S(SkinMapFile[0]), kStd, InDataFolder("default.brd"), InDataFolder("default.brd"), kAny},
+    {"Skin", "2P", KVT_S(SkinMapFile[1]), kStd, InDataFolder("default.brd"), InDataFolder("default.brd"), kAny},
+    {"Skin", "DP", KVT_S(SkinMapFile[2]), kStd, InDataFolder("default_dp.brd"), InDataFolder("default_dp.brd"),
+     kAny},
+    // The capacity of the chart's object list; none at all would leave no
+    // room for a chart.
+    {"Core", "numObjs", KVT_S(NumObjs), kStd, Is("65535"), Is("65535"), Reset(1, 2147483647.0)},
+    {"Core", "Windowed", KVT_S(Windowed), kStd, Is("False"), kUnchanged, kAny},
+    {"Core", "Halfsize", KVT_S(Halfsize), kStd, Is("False"), kUnchanged, kAny},
+    {"Core", "Debug", KVT_S(DebugMode), kStd, Is("False"), Is("False"), kAny},
+};
+#undef KVT_S
+#undef KVT_M
+
+// ---------------------------------------------------------------------------
+// Conversions: each gives false for text that does not convert, and the
+// variable then keeps its value.
 
 bool equalsIgnoreCase(const std::string& a, const char* b) {
   size_t i = 0;
@@ -45,16 +187,6 @@ bool equalsIgnoreCase(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
-// Conversions: each gives false for text that does not convert, and the
-// variable then keeps its value.
-bool toBool(const std::string& s, bool& out) {
-  if (equalsIgnoreCase(s, "True")) return out = true, true;
-  if (equalsIgnoreCase(s, "False")) return out = false, true;
-  double v;
-  if (!ParseStrictNumber(s, v)) return false;
-  out = v != 0;
-  return true;
-}
 bool toWhole(const std::string& s, double lo, double hi, double& out) {
   double v;
   if (!ParseStrictNumber(s, v)) return false;
@@ -63,146 +195,127 @@ bool toWhole(const std::string& s, double lo, double hi, double& out) {
   out = v;
   return true;
 }
-bool toInt32(const std::string& s, int32_t& out) {
-  double v;
-  if (!toWhole(s, -2147483648.0, 2147483647.0, v)) return false;
-  out = static_cast<int32_t>(v);
-  return true;
-}
-bool toByte(const std::string& s, uint8_t& out) {
-  double v;
-  if (!toWhole(s, 0, 255, v)) return false;
-  out = static_cast<uint8_t>(v);
-  return true;
-}
-bool toSingle(const std::string& s, float& out) {
-  double v;
-  if (!ParseStrictNumber(s, v, true) || std::fabs(v) > FLT_MAX) return false;
-  out = static_cast<float>(v);
-  return true;
+
+bool inRange(double v, const Range& r) { return r.action == Range::Any || (v >= r.lo && v <= r.hi); }
+
+// Converts text into the row's variable; false (and the variable as it was)
+// when it does not convert.
+bool convert(const SettingKey& row, const std::string& s) {
+  const Range& range = row.range;
+  auto refused = [&](double v) { return range.action == Range::Refuse && !inRange(v, range); };
+  return std::visit(
+      [&](auto* var) -> bool {
+        using T = std::remove_pointer_t<decltype(var)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          double v;
+          if (row.form == Form::Standard) {
+            if (equalsIgnoreCase(s, "True")) return *var = true, true;
+            if (equalsIgnoreCase(s, "False")) return *var = false, true;
+          }
+          if (!ParseStrictNumber(s, v)) return false;
+          *var = v != 0;
+          return true;
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+          double v;
+          if (!toWhole(s, -2147483648.0, 2147483647.0, v) || refused(v)) return false;
+          *var = static_cast<int32_t>(v);
+          return true;
+        } else if constexpr (std::is_same_v<T, uint8_t>) {
+          double v;
+          if (!toWhole(s, 0, 255, v) || refused(v)) return false;
+          *var = static_cast<uint8_t>(v);
+          return true;
+        } else if constexpr (std::is_same_v<T, float>) {
+          double v;
+          if (!ParseStrictNumber(s, v, true) || std::fabs(v) > FLT_MAX || refused(v)) return false;
+          *var = static_cast<float>(v);
+          return true;
+        } else {
+          *var = s;
+          return true;
+        }
+      },
+      row.var());
 }
 
-// Reads the file once and then looks every key up as GetIniString would.
-struct Reader {
-  IniDocument doc;
-  std::string get(const char* section, const char* key, const std::string& def) const {
-    return iniValue(GetProfileString(doc, section, key, def, 128));
+// The variable's value as the file holds it.
+std::string valueText(const SettingKey& row) {
+  return std::visit(
+      [&](auto* var) -> std::string {
+        using T = std::remove_pointer_t<decltype(var)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          return row.form == Form::Digit01 ? (*var ? "1" : "0") : BoolText(*var);
+        } else if constexpr (std::is_same_v<T, float>) {
+          return FloatText(*var);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return *var;
+        } else {
+          return std::to_string(static_cast<int64_t>(*var));
+        }
+      },
+      row.var());
+}
+
+std::string defaultText(const SettingKey& row, const Default& d) {
+  switch (d.source) {
+    case Default::Text: return d.text;
+    case Default::DataFile: return AppPath + "/_kvtfiles/" + d.text;
+    case Default::Current: return valueText(row);
+    case Default::NotRead:
+    case Default::Unchanged: break;
   }
-  void flag(const char* section, const char* key, const char* def, bool& var) const {
-    bool v;
-    if (toBool(get(section, key, def), v)) var = v;
-  }
-  void number(const char* section, const char* key, const std::string& def, int32_t& var) const {
-    int32_t v;
-    if (toInt32(get(section, key, def), v)) var = v;
-  }
-  void byte(const char* section, const char* key, const char* def, uint8_t& var) const {
-    uint8_t v;
-    if (toByte(get(section, key, def), v)) var = v;
-  }
-  void single(const char* section, const char* key, const char* def, float& var) const {
-    float v;
-    if (toSingle(get(section, key, def), v)) var = v;
-  }
-  // The scratch sides are numbers only: "True" leaves them as they are.
-  void scratch(const char* key, const char* def, bool& var) const {
-    double v;
-    if (ParseStrictNumber(get("SETTING", key, def), v)) var = v != 0;
-  }
-};
+  return std::string();
+}
+
+bool isRead(const SettingKey& row) { return row.keyMissing.source != Default::NotRead; }
 
 void readFile(const std::string& file) {
-  Settings& s = settings;
-  Reader r;
-  r.doc.Load(file);
-  r.number("Setting", "Sleep", "", s.SleepTime);
-  r.flag("Setting", "NoBGA", "", s.NoBGA);
-  r.flag("Setting", "NoWAV", "", s.NoWAV);
-  r.flag("Setting", "ShowObj", "", s.ShowObj);
-  r.flag("Setting", "ShowBGA", "", s.ShowBGA);
-  r.flag("Setting", "PlaySound", "", s.PlaySound);
-  r.flag("Setting", "PlayKeySound", "", s.PlayKeySound);
-  r.flag("Setting", "UserPlay", "", s.UserPlay);
-  r.flag("Setting", "UserRec", "", s.UserRec);
-  r.flag("Setting", "ShowRec", "", s.ShowRec);
-  r.flag("Setting", "PlayRec", "", s.PlayRec);
-  r.flag("Setting", "DEMOMode", "", s.DEMOMode);
-  r.flag("Setting", "ShowVLine", "", s.ShowVLine);
-  r.flag("Setting", "ShowGlid", "", s.ShowGlid);
-  // A file without these keys plays at normal speed rather than at a
-  // random hi-speed and a stopped clock.
-  r.single("Setting", "HiSpeed", "1", s.HiSpeed);
-  r.single("Setting", "RealHiSpeed", "1", s.RealHiSpeed);
-  r.flag("Setting", "PolMode", "", s.PolMode);
-  r.flag("Setting", "ShowGauge", "", s.ShowGauge);
-  r.flag("NoteSetting", "Hidden", "", s.Hidden);
-  r.flag("NoteSetting", "Sudden", "", s.Sudden);
-  r.flag("NoteSetting", "Stealth", "", s.Stealth);
-  r.flag("NoteSetting", "Reverse", "", s.Reverse);
-  r.flag("NoteSetting", "Accel", "", s.Accel);
-  r.flag("NoteSetting", "Kelv", "", s.Kelv);
-  r.flag("Setting", "DontStretch", "0", s.DontStretch);
-  s.MyName = r.get("NetSetting", "MyName", "Default");
-  r.byte("Setting", "ScreenColors", "1", s.ScreenColors);
-  r.number("Setting", "WAVLoadmode", "0", s.WAVLoadmode);
-  r.number("Setting", "BMPLoadmode", "0", s.BMPLoadmode);
-  r.number("Setting", "BMPRelease", "0", s.BMPRelease);
-  r.byte("Setting", "BMSPreview", "1", s.BMSPreview);
-  r.number("Setting", "CourseLoadMode", "1", s.CourseLoadMode);
-  r.flag("Setting", "NOVSync", "0", s.NOVSync);
-  s.FontName = r.get("Setting", "Font", "ＭＳ Ｐゴシック");
-  s.brd = r.get("Setting", "brd", defaultScreenSkin());
-  r.byte("Setting", "DRAWLIMIT", "1", s.DRAWLIMIT);
-  r.byte("Setting", "ENDLESSMODE", "1", s.ENDLESSMODE);
-  r.flag("Setting", "NOSMOOTHSCROLL", "0", s.NOSMOOTHSCROLL);
-  r.flag("Setting", "DirectBlt", "0", s.DirectBlt);
-  r.flag("Setting", "JoyXYEnable", "0", s.JoyXYEnable);
-  r.flag("Setting", "WaitVBlank", "True", s.WaitVBlank);
-  r.flag("Setting", "RealtimeStretch", "False", s.RealtimeStretch);
-  r.flag("Setting", "CourseEffect", "True", s.CourseEffect);
-  r.flag("Setting", "ShowClearedOnList", "True", s.ShowClearedOnList);
-  // A timer interval takes 0..65535 ms; anything else leaves it alone.
-  double delay;
-  if (toWhole(r.get("Setting", "PreviewDelay", std::to_string(s.PreviewDelay)), 0, 65535, delay))
-    s.PreviewDelay = static_cast<int32_t>(delay);
-  s.SkinMapFile[0] = r.get("SKIN", "1P", defaultSkin());
-  s.SkinMapFile[1] = r.get("SKIN", "2P", defaultSkin());
-  s.SkinMapFile[2] = r.get("SKIN", "DP", defaultDpSkin());
-  r.number("Core", "numObjs", std::to_string(kDefaultNumObjs), s.NumObjs);
-  r.flag("Core", "Windowed", "False", s.Windowed);
-  r.flag("Core", "Halfsize", "False", s.Halfsize);
-  r.scratch("SCRATCH1P", "0", s.ScratchSide[0]);
-  r.scratch("SCRATCH2P", "1", s.ScratchSide[1]);
-  r.flag("Core", "Debug", "False", s.DebugMode);
+  IniDocument doc;
+  doc.Load(file);
+  for (const SettingKey& row : kSettingKeys) {
+    if (!isRead(row)) continue;
+    // As GetIniString reads it: cut to 127 bytes, up to a NUL, decoded. A
+    // missing key gives the default text; an unchanged variable is left as
+    // it is (an empty default converts to nothing for a number, but would
+    // empty a text).
+    std::string value;
+    if (doc.Get(row.section, row.key, value)) {
+      value = iniValue(GetProfileString(doc, row.section, row.key, "", 128));
+    } else if (row.keyMissing.source == Default::Unchanged) {
+      continue;
+    } else {
+      value = defaultText(row, row.keyMissing);
+    }
+    convert(row, value);
+  }
 }
 
 void noFileDefaults() {
-  Settings& s = settings;
-  s.SleepTime = 0;
-  s.HiSpeed = 1.0f;
-  s.RealHiSpeed = 1.0f;
-  s.UserPlay = true;
-  s.DebugMode = false;
-  s.ShowBGA = true;
-  s.ShowObj = true;
-  s.PlaySound = true;
-  s.PlayKeySound = false;
-  s.ShowGauge = true;
-  s.ScreenColors = 1;
-  s.BMPRelease = 0;
-  s.BMSPreview = 1;
-  s.CourseLoadMode = 0;
-  s.ENDLESSMODE = 1;
-  s.NOSMOOTHSCROLL = false;
-  s.DRAWLIMIT = 1;
-  s.MyName = "Default";
-  s.brd = defaultScreenSkin();
-  s.CourseEffect = true;
-  s.ShowClearedOnList = true;
-  s.NumObjs = kDefaultNumObjs;
-  s.SkinMapFile[0] = defaultSkin();
-  s.SkinMapFile[1] = defaultSkin();
-  s.SkinMapFile[2] = defaultDpSkin();
+  for (const SettingKey& row : kSettingKeys) {
+    const Default& d = row.fileMissing;
+    if (d.source == Default::Text || d.source == Default::DataFile) convert(row, defaultText(row, d));
+  }
+}
+
+// Values a hand-edited file could hold that would stop the play.
+void applyRanges() {
+  for (const SettingKey& row : kSettingKeys) {
+    const Range& r = row.range;
+    if (r.action != Range::Clamp && r.action != Range::Reset) continue;
+    std::visit(
+        [&](auto* var) {
+          using T = std::remove_pointer_t<decltype(var)>;
+          if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+            const double v = static_cast<double>(*var);
+            if (inRange(v, r)) return;
+            if (r.action == Range::Clamp)
+              *var = static_cast<T>(v < r.lo ? r.lo : r.hi);
+            else
+              convert(row, defaultText(row, row.fileMissing));
+          }
+        },
+        row.var());
+  }
 }
 
 }  // namespace
@@ -215,13 +328,7 @@ void LoadSettings() {
   } else {
     noFileDefaults();
   }
-  // Values that would stop the chart clock, divide by zero or leave no room
-  // for a chart fall back to their defaults; a negative frame sleep would
-  // sleep for ever. A hi-speed of exactly 0 is the random hi-speed.
-  if (settings.HiSpeed < 0) settings.HiSpeed = 1.0f;
-  if (!(settings.RealHiSpeed > 0)) settings.RealHiSpeed = 1.0f;
-  if (settings.NumObjs <= 0) settings.NumObjs = kDefaultNumObjs;
-  if (settings.SleepTime < 0) settings.SleepTime = 0;
+  applyRanges();
   if (settings.HiSpeed == 0.0f) settings.RandomSpeed = true;
 }
 
@@ -229,74 +336,13 @@ void SaveSettings() {
   const std::string file = SettingsFilePath();
   IniDocument doc;
   // A settings file that is there but cannot be read is not written over.
-  if (!doc.Load(file) && FileExists(file)) return;
-  const Settings& s = settings;
-  auto put = [&](const char* section, const char* key, const std::string& value) { doc.Set(section, key, value); };
-  auto flag = [&](const char* section, const char* key, bool v) { put(section, key, BoolText(v)); };
-  auto num = [&](const char* section, const char* key, int32_t v) { put(section, key, std::to_string(v)); };
-
-  const MainFormPlacement& m = mainFormPlacement;
-  put("MainForm", "Left", FloatText(m.Left));
-  put("MainForm", "Top", FloatText(m.Top));
-  put("MainForm", "Width", FloatText(m.Width));
-  put("MainForm", "Height", FloatText(m.Height));
-  num("MainForm", "WindowState", m.WindowState);
-
-  num("Setting", "Sleep", s.SleepTime);
-  flag("Setting", "NoBGA", s.NoBGA);
-  flag("Setting", "NoWAV", s.NoWAV);
-  flag("Setting", "ShowObj", s.ShowObj);
-  flag("Setting", "ShowBGA", s.ShowBGA);
-  flag("Setting", "PlaySound", s.PlaySound);
-  flag("Setting", "PlayKeySound", s.PlayKeySound);
-  flag("Setting", "UserPlay", s.UserPlay);
-  flag("Setting", "UserRec", s.UserRec);
-  flag("Setting", "ShowRec", s.ShowRec);
-  flag("Setting", "PlayRec", s.PlayRec);
-  flag("Setting", "DEMOMode", s.DEMOMode);
-  flag("Setting", "ShowVLine", s.ShowVLine);
-  flag("Setting", "ShowGlid", s.ShowGlid);
-  put("Setting", "HiSpeed", FloatText(s.HiSpeed));
-  put("Setting", "RealHiSpeed", FloatText(s.RealHiSpeed));
-  flag("Setting", "PolMode", s.PolMode);
-  put("NetSetting", "MyName", s.MyName);
-  flag("Setting", "ShowGauge", s.ShowGauge);
-  flag("NoteSetting", "Hidden", s.Hidden);
-  flag("NoteSetting", "Sudden", s.Sudden);
-  flag("NoteSetting", "Stealth", s.Stealth);
-  flag("NoteSetting", "Reverse", s.Reverse);
-  flag("NoteSetting", "Accel", s.Accel);
-  flag("NoteSetting", "Kelv", s.Kelv);
-  flag("Setting", "DontStretch", s.DontStretch);
-  num("Setting", "ScreenColors", s.ScreenColors);
-  num("Setting", "WAVLoadmode", s.WAVLoadmode);
-  num("Setting", "BMPLoadmode", s.BMPLoadmode);
-  num("Setting", "BMPRelease", s.BMPRelease);
-  num("Setting", "BMSPreview", s.BMSPreview);
-  num("Setting", "CourseLoadMode", s.CourseLoadMode);
-  flag("Setting", "NOVSync", s.NOVSync);
-  put("Setting", "Font", s.FontName);
-  put("Setting", "brd", s.brd);
-  num("Setting", "DrawLimit", s.DRAWLIMIT);
-  num("Setting", "ENDLESSMODE", s.ENDLESSMODE);
-  flag("Setting", "NOSMOOTHSCROLL", s.NOSMOOTHSCROLL);
-  flag("Setting", "DirectBlt", s.DirectBlt);
-  flag("Setting", "WaitVBlank", s.WaitVBlank);
-  flag("Setting", "JoyXYEnable", s.JoyXYEnable);
-  flag("Setting", "RealtimeStretch", s.RealtimeStretch);
-  flag("Setting", "CourseEffect", s.CourseEffect);
-  flag("Setting", "ShowClearedOnList", s.ShowClearedOnList);
-  num("Setting", "PreviewDelay", s.PreviewDelay);
-  put("Setting", "SCRATCH1P", s.ScratchSide[0] ? "1" : "0");
-  put("Setting", "SCRATCH2P", s.ScratchSide[1] ? "1" : "0");
-  put("Skin", "1P", s.SkinMapFile[0]);
-  put("Skin", "2P", s.SkinMapFile[1]);
-  put("Skin", "DP", s.SkinMapFile[2]);
-  num("Core", "numObjs", s.NumObjs);
-  flag("Core", "Windowed", s.Windowed);
-  flag("Core", "Halfsize", s.Halfsize);
-  flag("Core", "Debug", s.DebugMode);
-  doc.Save(file);
+  if (!doc.LoadForUpdate(file)) {
+    DebugLog("Err: settings not saved, " + file + " cannot be read");
+    return;
+  }
+  for (const SettingKey& row : kSettingKeys) doc.Set(row.section, row.key, valueText(row));
+  // A failed save leaves the old file as it was.
+  if (!doc.Save(file)) DebugLog("Err: settings not saved to " + file);
 }
 
 }  // namespace kvt

@@ -17,7 +17,9 @@ struct Settings {
   int32_t SleepTime = 0, WAVLoadmode = 0, BMPLoadmode = 0, BMPRelease = 0, CourseLoadMode = 0,
           NumObjs = 65535;
   uint8_t ScreenColors = 0, BMSPreview = 0, DRAWLIMIT = 0, ENDLESSMODE = 0;
-  float HiSpeed = 0.0f, RealHiSpeed = 0.0f;
+  // Normal speed, as the settings table gives for a missing file or key,
+  // so that a value that does not convert keeps normal speed as well.
+  float HiSpeed = 1.0f, RealHiSpeed = 1.0f;
   std::string MyName, FontName, brd;
   std::string SkinMapFile[3];
   int32_t SkinMapIndex[3] = {0, 0, 0};  // skin list entries of the play styles

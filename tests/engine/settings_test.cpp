@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <random>
 
 #include "engine/common/settings.h"
 #include "engine/common/app_path.h"
+#include "engine/common/log.h"
+#include "platform/file_io.h"
 #include "tests/support/fixtures.h"
 
 using namespace kvt;
@@ -199,8 +206,15 @@ TEST_F(SettingsFixture, EdgeCasesOfAnExistingFile) {
          EXPECT_EQ(settings.SleepTime, 0);
          EXPECT_EQ(settings.NumObjs, 65535);
        }},
-      {"unconvertible real hi-speed stays at the start value, then falls back",
-       "[Setting]\r\nRealHiSpeed=fast\r\n", nullptr, [] { EXPECT_EQ(settings.RealHiSpeed, 1.0f); }},
+      {"unconvertible speeds keep the normal speed of the start", "[Setting]\r\nHiSpeed=fast\r\nRealHiSpeed=fast\r\n",
+       nullptr,
+       [] {
+         EXPECT_EQ(settings.HiSpeed, 1.0f);
+         EXPECT_FALSE(settings.RandomSpeed);
+         EXPECT_EQ(settings.RealHiSpeed, 1.0f);
+       }},
+      {"unconvertible real hi-speed after one out of range falls back", "[Setting]\r\nRealHiSpeed=fast\r\n",
+       [] { settings.RealHiSpeed = 0; }, [] { EXPECT_EQ(settings.RealHiSpeed, 1.0f); }},
       {"DrawLimit found as DRAWLIMIT; skin section in any case",
        "[Setting]\r\nDrawLimit=3\r\n[skin]\r\n1p=/a.brd\r\n[SKIN]\r\nDP=/ignored.brd\r\n", nullptr,
        [&] {
@@ -241,10 +255,10 @@ TEST_F(SettingsFixture, EdgeCasesOfAnExistingFile) {
          EXPECT_TRUE(settings.ScratchSide[0]);
          EXPECT_FALSE(settings.ScratchSide[1]);  // "True" is no number: unchanged
        }},
-      {"speeds written in exponent form read back", "[Setting]\r\nHiSpeed=1.5E+07\r\nRealHiSpeed=1E-05\r\n", nullptr,
+      {"speeds written in exponent form read back", "[Setting]\r\nHiSpeed=1.5E+07\r\nRealHiSpeed=2.5E-01\r\n", nullptr,
        [] {
          EXPECT_EQ(settings.HiSpeed, 1.5e7f);
-         EXPECT_EQ(settings.RealHiSpeed, 1e-5f);
+         EXPECT_EQ(settings.RealHiSpeed, 0.25f);
        }},
       {"preview delay outside a timer's range", "[Setting]\r\nPreviewDelay=70000\r\n", nullptr,
        [] { EXPECT_EQ(settings.PreviewDelay, 500); }},
@@ -279,9 +293,12 @@ TEST_F(SettingsFixture, GarbageFilesNeverCrash) {
       ch = gen() % 3 ? alphabet[gen() % (sizeof alphabet - 1)] : static_cast<char>(gen());
     settings = Settings{};
     LoadFrom(bytes);
-    EXPECT_GT(settings.RealHiSpeed, 0.0f);
+    EXPECT_GE(settings.RealHiSpeed, 0.01f);
+    EXPECT_LE(settings.RealHiSpeed, 100.0f);
     EXPECT_GE(settings.HiSpeed, 0.0f);
     EXPECT_GT(settings.NumObjs, 0);
+    EXPECT_GE(settings.SleepTime, 0);
+    EXPECT_LE(settings.SleepTime, 15);
     SaveSettings();
     const std::string saved = Dump(settings);
     settings = Settings{};
@@ -298,4 +315,86 @@ TEST_F(SettingsFixture, GetIniStringCutsDecodesAndDefaults) {
   EXPECT_EQ(GetIniString(file, "Setting", "Long", "d"), std::string(127, 'x'));
   EXPECT_EQ(GetIniString(file, "Setting", "None", "d"), "d");
   EXPECT_EQ(GetIniString(dir + "/nothing.ini", "Setting", "Font", "d"), "d");
+}
+
+// A hand-edited file must not be able to stop the play: the frame sleep is
+// held to the 0..15 ms its keys keep it in, and a real hi-speed outside
+// 0.01..100 (a chart standing still, or a tempo past the float range) is
+// read as 1.
+TEST_F(SettingsFixture, SleepAndRealHiSpeedThatWouldStopThePlay) {
+  struct Case {
+    const char* sleep;
+    int32_t sleepTime;
+    const char* realHiSpeed;
+    float real;
+  };
+  const Case cases[] = {
+      {"0", 0, "1", 1.0f},
+      {"15", 15, "0.01", 0.01f},
+      {"16", 15, "100", 100.0f},
+      {"2147483647", 15, "0.0099", 1.0f},
+      {"-1", 0, "100.5", 1.0f},
+      {"-2147483648", 0, "1E-30", 1.0f},
+      {"7", 7, "3.4E+38", 1.0f},
+      {"9.5", 10, "0.25", 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("Sleep=") + c.sleep + " RealHiSpeed=" + c.realHiSpeed);
+    settings = Settings{};
+    LoadFrom(std::string("[Setting]\r\nSleep=") + c.sleep + "\r\nRealHiSpeed=" + c.realHiSpeed + "\r\n");
+    EXPECT_EQ(settings.SleepTime, c.sleepTime);
+    EXPECT_EQ(settings.RealHiSpeed, c.real);
+  }
+  // Held values are what the next save writes.
+  LoadFrom("[Setting]\r\nSleep=99\r\nRealHiSpeed=1000\r\n");
+  SaveSettings();
+  const std::string after = test::ReadFile(file);
+  EXPECT_NE(after.find("Sleep=15\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("RealHiSpeed=1\r\n"), std::string::npos) << after;
+}
+
+namespace {
+bool interruptBeforeRename(const std::string&) { return false; }
+// The names in a folder other than the ones given.
+std::vector<std::string> otherFiles(const std::string& dir, const std::vector<std::string>& known) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (std::find(known.begin(), known.end(), n) == known.end()) out.push_back(n);
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(SettingsFixture, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
+  const std::string old = "; mine\r\n[Setting]\r\nHiSpeed=2.5\r\nSleep=3\r\n[Plugins]\r\npath=/opt/x\r\n";
+  LoadFrom(old);
+  settings.HiSpeed = 4;
+  SetAtomicWriteHookForTest(interruptBeforeRename);
+  SaveSettings();
+  SetAtomicWriteHookForTest(nullptr);
+  EXPECT_EQ(test::ReadFile(file), old);
+  EXPECT_EQ(otherFiles(dir + "/_kvtfiles", {"kvt_conf.ini", ".keep"}), std::vector<std::string>{});
+  EXPECT_NE(test::ReadFile(DebugLogPath()).find("Err: settings not saved to " + file), std::string::npos);
+  // Not interrupted, the same save goes through.
+  SaveSettings();
+  EXPECT_NE(test::ReadFile(file).find("HiSpeed=4\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFixture, ASettingsPathThatIsNoRegularFileReadsAsMissingAndIsNotReplaced) {
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  LoadSettings();  // must not block on the FIFO
+  EXPECT_EQ(settings.HiSpeed, 1.0f);
+  EXPECT_TRUE(settings.ShowBGA);
+  EXPECT_EQ(settings.CourseLoadMode, 0);  // the defaults of a missing file
+  SaveSettings();
+  struct stat st {};
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ::unlink(file.c_str());
+
+  std::filesystem::create_directories(file + "/inside");
+  LoadSettings();
+  SaveSettings();
+  EXPECT_TRUE(std::filesystem::is_directory(file + "/inside"));
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/ini.h"
 #include "tests/support/fixtures.h"
@@ -111,4 +112,30 @@ TEST(IniWrite, FileWithoutLastLineEndAndNewFiles) {
   EXPECT_EQ(test::ReadFile(fresh), "[S]\r\nk=v\r\n");
   EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", dir + "/no/such/dir.ini"));
   EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", dir));  // a folder is not overwritten
+}
+
+namespace {
+bool interruptBeforeRename(const std::string&) { return false; }
+}  // namespace
+
+TEST(IniWrite, AnInterruptedWriteLeavesTheOldFileAndPathsThatAreNoFileAreNotReplaced) {
+  std::string dir = test::MakeTempDir("inia");
+  std::string file = test::WriteFile(dir + "/a.ini", "[A]\r\nx=1\r\n");
+  SetAtomicWriteHookForTest(interruptBeforeRename);
+  EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", file));
+  SetAtomicWriteHookForTest(nullptr);
+  EXPECT_EQ(test::ReadFile(file), "[A]\r\nx=1\r\n");
+  EXPECT_TRUE(WritePrivateProfileString("A", "x", "2", file));
+  EXPECT_EQ(test::ReadFile(file), "[A]\r\nx=2\r\n");
+
+  // A FIFO is neither read (that would block) nor replaced by a file.
+  std::string fifo = dir + "/fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  IniDocument doc;
+  EXPECT_EQ(doc.Load(fifo), FileReadStatus::NotRegular);
+  EXPECT_EQ(GetPrivateProfileString("S", "k", "def", fifo), "def");
+  EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", fifo));
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "engine/play_effects.h"
 #include "screen/notes.h"
@@ -35,6 +36,21 @@ class BadInput : public FieldTest {
                                      std::numeric_limits<float>::quiet_NaN(), 0.5f, 48.0f};
     if (gen() % 3 == 0) return extremes[gen() % std::size(extremes)];
     return static_cast<float>(static_cast<int32_t>(gen() % 2000) - 1000) / 7.0f;
+  }
+
+  // The field of the fixture with a few notes and a bar line, drawn from
+  // the fixture's own start; the back buffer's pixels.
+  std::vector<uint32_t> CleanFieldFrame() {
+    FieldTest::SetUp();
+    SetObjects({Obj(100, 11), Obj(110, CH_BARLINE), Obj(120, 16)});
+    play.PlayPosition = 50;
+    play.NextObjIndex = 0;
+    DrawPlayScreen();
+    std::vector<uint32_t> px;
+    px.reserve(640 * 480);
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 640; ++x) px.push_back(Px(x, y));
+    return px;
   }
 
   void Scramble() {
@@ -175,19 +191,37 @@ class BadInput : public FieldTest {
 };
 
 TEST_F(BadInput, RandomSkinTablesAndPlayStateDrawWithoutHarm) {
+  const std::vector<uint32_t> clean = CleanFieldFrame();
+  ASSERT_NE(BoxOf(NoteColour(11)), Rect{}) << "the clean field draws its notes";
   for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
     Scramble();
+    const std::vector<ObjRec> objects = chart.ObjList;
     DrawPlayScreen();
     CheckMissedNotes();
+    // The frame is drawn into the back buffer as it was, and the chart
+    // keeps its objects: at most the miss check judged some.
+    ASSERT_TRUE(display.BackBuffer);
+    ASSERT_EQ(display.BackBuffer->Width(), 640);
+    ASSERT_EQ(display.BackBuffer->Height(), 480);
+    ASSERT_EQ(chart.ObjList.size(), objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+      ASSERT_EQ(chart.ObjList[i].Position, objects[i].Position) << i;
+      ASSERT_EQ(chart.ObjList[i].Channel, objects[i].Channel) << i;
+      ASSERT_EQ(chart.ObjList[i].Value, objects[i].Value) << i;
+    }
   }
-  settings.UserPlay = false;
-  options.SplitMode = false;
+  // Nothing outside the tables was hit: a clean field afterwards draws the
+  // very same frame.
+  EXPECT_TRUE(CleanFieldFrame() == clean);
 }
 
 TEST_F(BadInput, SkinFilesOfRandomBytesStillLetThePlayDraw) {
+  const std::vector<uint32_t> clean = CleanFieldFrame();
   const std::string dir = MakeTempDir("badskin");
   std::mt19937 g(99);
   for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
     std::string bytes;
     const int n = static_cast<int>(g() % 3000);
     for (int i = 0; i < n; ++i) {
@@ -201,11 +235,28 @@ TEST_F(BadInput, SkinFilesOfRandomBytesStillLetThePlayDraw) {
     }
     const std::string path = WriteFile(dir + "/s" + std::to_string(round) + ".brd", bytes);
     loadSkin(path);
+    // What the drawing walks stays inside the tables.
+    ASSERT_GE(skin.ClipCount, -1);
+    ASSERT_LE(skin.ClipCount, 255);
+    ASSERT_GE(skin.LayerCount, -1);
+    ASSERT_LE(skin.LayerCount, 255);
+    for (int p = 0; p < 2; ++p) {
+      ASSERT_GE(skin.LineCount[p], -1);
+      ASSERT_LE(skin.LineCount[p], 255);
+    }
+    for (const ClipSprite& c : skin.ClipSprites)
+      if (c.Mode != 0) {
+        ASSERT_GE(c.FrameCount, 1);
+        ASSERT_EQ(c.Frames.size(), static_cast<size_t>(c.FrameCount));
+      }
     SetObjects({Obj(100, 11), Obj(110, CH_BARLINE), Obj(120, 16)});
     play.PlayPosition = 50;
     play.NextObjIndex = 0;
     DrawPlayScreen();
+    ASSERT_EQ(chart.ObjList.size(), 3u);
   }
+  // Once a sound skin is in place again, the play draws as it did before.
+  EXPECT_TRUE(CleanFieldFrame() == clean);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A 32-bit display without a window, a clean skin and play state, and
-// pixel helpers for the drawing tests of the screen Parts.
+// pixel helpers for the drawing tests of the play screen.
 #pragma once
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // display, checked on the pixels they leave on the back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -14,6 +15,23 @@ using namespace kvt;
 using namespace kvt::test;
 
 namespace {
+
+// The bounding box of everything drawn on the back buffer (all zero when
+// it is black).
+Rect Drawn() {
+  Rect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      if (Px(x, y) != 0) {
+        r.left = std::min(r.left, x);
+        r.top = std::min(r.top, y);
+        r.right = std::max(r.right, x + 1);
+        r.bottom = std::max(r.bottom, y + 1);
+      }
+  return r.right == INT32_MIN ? Rect{} : r;
+}
+
+constexpr uint32_t kPicture = 0x00C000;
 
 uint32_t GlyphColour(int g) { return 0x204060u + static_cast<uint32_t>(g) * 0x010305u; }
 
@@ -383,7 +401,7 @@ TEST_F(Judge, UndefinedSkinDrawsNothingAndNeverCrashes) {
   play.ComboDigitCount[0] = 9;  // out of range
   play.LastGrade[0] = 4;
   DrawJudge(0, true);
-  SUCCEED();
+  EXPECT_EQ(Drawn(), Rect{});
 }
 
 }  // namespace
@@ -395,17 +413,19 @@ namespace {
 TEST_F(ScreenTest, HostileSkinDrawsWhatItCan) {
   std::string dir = test::MakeTempDir("hostile");
   AppPath = dir;
-  LoadSkinPicture = [](const std::string&) { return Surface::Create(16, 16, 32); };
+  LoadSkinPicture = [](const std::string&) { return BlockSheet(16, 16, {kPicture}); };
   std::string text =
       "#FILE01 a.bmp\n#FILE02 a.bmp\n#SYSFONT -100000,2000000000,255,255\n"
       "#CLIP01 2,-2000000000,2000000000,2147483647,2147483647,0,1e300,300,1e300\n"
       "#CLIP02 2,0,0,0,0,0,0,1,0\n#CLIP03 2,0,0,8,8,2,-9,5,-0.0001\n#CLIP04 2,0,0,8,8,0,0,-7,10\n"
       "#NUM00 2,2000000000,0,2147483647,-5,1e300,255\n#NUM01 2,0,0,0,0,0,0\n#COMBOFONT 0\n"
       "#JUDGE_PERFECT_1P 01,32767,-32768\n#JUDGE_GREAT_1P 02,0,0\n#JUDGE_GOOD_1P 03,630,470\n"
-      "#ST_NOMISS 04\n#ST_MAXCOMBO 01\n#ST_COMBOGRAPH 02\n#ST_COMBOGRAPHBG 03\n#BGA_1P 0,0,-5,70000\n";
+      "#ST_NOMISS 04\n#ST_MAXCOMBO 01\n#ST_COMBOGRAPH 02\n#ST_COMBOGRAPHBG 03\n#BGA_1P 0,0,-5,70000\n"
+      // Between them, one sound clip for the BAD sprite.
+      "#CLIP05 2,0,0,8,8,0,0,1,0\n#JUDGE_BAD_1P 05,100,100\n";
   loadSkin(test::WriteFile(dir + "/h.brd", text));
   LoadSkinPicture = LoadSkinPictureFile;
-  ASSERT_EQ(skin.ClipCount, 2);  // the clip with a negative frame count was skipped
+  ASSERT_EQ(skin.ClipCount, 3);  // the clip with a negative frame count was skipped
   for (int32_t ms : {-100000, 0, 12345, 2000000000}) {
     play.PlayTimeMs = ms;
     play.PlayPosition = ms / 3.0;
@@ -424,7 +444,17 @@ TEST_F(ScreenTest, HostileSkinDrawsWhatItCan) {
       DrawJudge(0, true);
     }
   }
-  SUCCEED();
+  // What the sound lines describe is drawn: the BAD sprite at its place.
+  // (It grows and pops by up to 20 pixels around its 8 x 8 at 100, 100.)
+  const Rect bad = BoxOf(kPicture);
+  EXPECT_LE(bad.left, 100);
+  EXPECT_LE(bad.top, 100);
+  EXPECT_GE(bad.right, 108);
+  EXPECT_GE(bad.bottom, 108);
+  EXPECT_GE(bad.left, 80);
+  EXPECT_GE(bad.top, 80);
+  EXPECT_LE(bad.right, 130);
+  EXPECT_LE(bad.bottom, 130);
 }
 
 }  // namespace

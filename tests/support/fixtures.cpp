@@ -9,6 +9,40 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/bg_pictures.h"
+#include "engine/chart.h"
+#include "engine/chart_sounds.h"
+#include "engine/common/app_path.h"
+#include "engine/common/log.h"
+#include "engine/common/settings.h"
+#include "engine/course.h"
+#include "engine/fatal.h"
+#include "engine/load.h"
+#include "engine/play_effects.h"
+#include "engine/play_loop.h"
+#include "engine/play_state.h"
+#include "engine/play_step.h"
+#include "engine/replay.h"
+#include "engine/wav_control.h"
+#include "game/screen_state.h"
+#include "media/display.h"
+#include "media/input.h"
+#include "media/pictures.h"
+#include "media/present.h"
+#include "media/sound_device.h"
+#include "media/sound_files.h"
+#include "net/net_send.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/file_io.h"
+#include "platform/pump.h"
+#include "screen/bga.h"
+#include "screen/hud.h"
+#include "screen/play_frame.h"
+#include "screen/play_screen.h"
+#include "screen/skin.h"
+#include "screen/sprites.h"
+
 namespace fs = std::filesystem;
 
 namespace kvt::test {
@@ -66,6 +100,59 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+void ResetAllModuleState() {
+  // The program folder as found at start, whatever a test pointed it at.
+  static const std::string startAppPath = AppPath;
+
+  // From the top layer down, so that nothing released below is still held
+  // above.
+  netplay = NetPlayState{};
+  screenstate = ScreenState{};
+
+  skin = SkinTables{};
+  LoadSkinPicture = LoadSkinPictureFile;
+  hud = HudState{};
+  playscreen = PlayScreenState{};
+  bga = BgaState{};
+  sprites = SpriteState{};
+
+  chart = ChartData{};
+  play = PlayState{};
+  effects = PlayEffects{};
+  replay = ReplayState{};
+  course = CourseState{};
+  chartsounds = ChartSounds{};
+  bgpictures = BgPictures{};
+  ResetMissCheck();
+  SetWavControl(nullptr);
+  SetPlayLoopPassHook(nullptr);
+  SetStageLoadHook(nullptr);
+  SetLoadHook(nullptr);
+  SetFatalErrorHook(nullptr);
+
+  if (soundfiles.SoundFileNo) std::fclose(soundfiles.SoundFileNo);
+  soundfiles = SoundFileState{};
+  sounddevice = SoundDeviceState{};
+  pictures = PictureState{};
+  present = PresentState{};
+  input = InputState{};
+  display = DisplayState{};
+  SetDisplayFactory(nullptr);
+
+  settings = Settings{};
+  options = ReadOptions{};
+  mainFormPlacement = MainFormPlacement{};
+  logstate = LogState{};
+  AppPath = startAppPath;
+
+  PumpReset();
+  SetWindowEventHandler(nullptr);
+  SetAtomicWriteHookForTest(nullptr);
+  ClockSetManual(false);
+  RndSetHook(nullptr);
+  Randomize(12345u);
 }
 
 }  // namespace kvt::test

@@ -14,4 +14,11 @@ std::string MakeTempDir(const std::string& tag);
 std::string WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
+// Puts the state of every module back as the program starts with it: the
+// shared records, each subsystem's state struct, the hooks a test may have
+// installed, the clock (real again) and the random source (its start seed).
+// Every test runs after it (test_main installs it before each test), so no
+// test sees what another left behind, in whatever order they run.
+void ResetAllModuleState();
+
 }  // namespace kvt::test

@@ -1,5 +1,6 @@
 // Every test runs headless: dummy video and audio, message boxes answered
-// at once, the debug log in a temp folder.
+// at once, the debug log in a temp folder; and every test starts from the
+// state the program starts with, so the tests pass in any order.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,11 +8,18 @@
 #include "engine/common/log.h"
 #include "tests/support/fixtures.h"
 
+namespace {
+class ResetBeforeEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { kvt::test::ResetAllModuleState(); }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("KVT_HEADLESS", "1", 1);
   kvt::SetDebugLogPath(kvt::test::MakeTempDir("log") + "/debug.txt");
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
   return RUN_ALL_TESTS();
 }
