@@ -10,6 +10,7 @@
 #include "engine/chart_sounds.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
+#include "engine/common/net_play.h"
 #include "engine/common/numbers.h"
 #include "engine/judge.h"
 #include "engine/course.h"
@@ -17,14 +18,12 @@
 #include "engine/play_graph.h"
 #include "engine/play_state.h"
 #include "engine/common/numfmt.h"
+#include "engine/engine_hooks.h"
 #include "engine/replay.h"
 #include "engine/romanizer.h"
 #include "engine/wav_control.h"
-#include "net/net_send.h"
+#include "media/display.h"
 #include "platform/clock.h"
-#include "screen/bga.h"
-#include "screen/play_frame.h"
-#include "screen/skin.h"
 
 namespace kvt {
 
@@ -117,7 +116,7 @@ void stageChange(const ObjRec& o) {
   }
 
   chart.TitleScrollText =
-      Cvt2ASCII(row.Title + " / " + row.Artist + std::string(static_cast<size_t>(std::max(0, skin.TitleScrollChars)), ' '));
+      Cvt2ASCII(row.Title + " / " + row.Artist + std::string(static_cast<size_t>(std::max(0, enginehooks.screen.TitleScrollChars())), ' '));
 
   const bool haveTables = s < static_cast<int32_t>(chart.CourseWavLoaded.size()) &&
                           s < static_cast<int32_t>(chart.CourseBmpLoaded.size());
@@ -143,8 +142,8 @@ void stageChange(const ObjRec& o) {
     }
   }
   if (settings.CourseEffect) {
-    ReleaseStagePicture();
-    if (LoadStageImage(GetParentPath(row.Path) + row.StageFile)) {
+    enginehooks.screen.ReleaseStagePicture();
+    if (enginehooks.screen.LoadStageImage(GetParentPath(row.Path) + row.StageFile)) {
       play.TransitionState = TRANS_STAGE_ZOOM;
       play.TransitionStart = nowMs();
     }
@@ -275,12 +274,12 @@ void gaugeHistory() {
     play.GaugeColumnCount[0] = static_cast<float>(col + 1);
     const int32_t progress = (col + 1) / 3;
     if ((col + 1) % 3 == 0 && netplay.NetworkPlay) {
-      SendNetMsgGaugeData(progress, gauge, play.JPts[0], static_cast<float>(play.Score[0]), play.JudgeCounts[0]);
+      enginehooks.net.SendNetMsgGaugeData(progress, gauge, play.JPts[0], static_cast<float>(play.Score[0]), play.JudgeCounts[0]);
       DebugLog("GAUGEDATA SENT : " + std::to_string(progress) + "," + std::to_string(gauge), 0);
     }
     if (netplay.MyPlayerIndex >= 0 && netplay.MyPlayerIndex < static_cast<int32_t>(netplay.NetProgress.size()))
       netplay.NetProgress[static_cast<size_t>(netplay.MyPlayerIndex)] = progress;
-    UpdateLocalNetPlayer(gauge, play.JPts[0], static_cast<float>(play.Score[0]));
+    enginehooks.net.UpdateLocalNetPlayer(gauge, play.JPts[0], static_cast<float>(play.Score[0]));
     const uint32_t color =
         (gauge > 80 || netplay.NetworkPlay || options.CourseMode) ? MakeRGB(255, 0, 0) : MakeRGB(0, 255, 0);
     if (col > 0) {
@@ -383,7 +382,7 @@ void ProcessPlayFrame() {
 
   // 9. The frame.
   if (!options.PreviewLoad) {
-    PlayFrame(play.NextObjIndex);
+    enginehooks.screen.PlayFrame(play.NextObjIndex);
     UpdatePlayEffects(0, 0, 0, 0);
   }
 

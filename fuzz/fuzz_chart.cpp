@@ -10,8 +10,12 @@
 #include "engine/bms.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"
+#include "engine/engine_hooks.h"
 #include "engine/fatal.h"
+#include "game/game_hooks.h"
+#include "net/net_hooks.h"
 #include "platform/clock.h"
+#include "screen/screen_hooks.h"
 
 namespace {
 struct FatalCalled {};
@@ -19,6 +23,10 @@ struct FatalCalled {};
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kvt::SetDebugLogPath("/dev/null");
+  kvt::InstallEngineHooks();
+  kvt::InstallScreenHooks();
+  kvt::InstallGameHooks();
+  kvt::InstallNetHooks();
   kvt::SetFatalErrorHook([](const std::string&, const std::string&) { throw FatalCalled{}; });
   return 0;
 }

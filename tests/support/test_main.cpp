@@ -5,6 +5,10 @@
 #include <cstdlib>
 
 #include "engine/common/log.h"
+#include "engine/engine_hooks.h"
+#include "game/game_hooks.h"
+#include "net/net_hooks.h"
+#include "screen/screen_hooks.h"
 #include "tests/support/fixtures.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +16,11 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("KVT_HEADLESS", "1", 1);
   kvt::SetDebugLogPath(kvt::test::MakeTempDir("log") + "/debug.txt");
+  // The layers above put their calls into the hooks below, as the program does.
+  kvt::InstallEngineHooks();
+  kvt::InstallScreenHooks();
+  kvt::InstallGameHooks();
+  kvt::InstallNetHooks();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
