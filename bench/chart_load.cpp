@@ -17,10 +17,10 @@
 #include "engine/bms.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"
-#include "engine/engine_hooks.h"
-#include "game/game_hooks.h"
-#include "net/net_hooks.h"
-#include "screen/screen_hooks.h"
+#include "engine/install_hooks.h"
+#include "game/install_hooks.h"
+#include "net/install_hooks.h"
+#include "screen/install_hooks.h"
 #include "bench/bench_charts.h"
 
 namespace {

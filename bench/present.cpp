@@ -7,12 +7,12 @@
 
 #include "engine/common/settings.h"
 #include "engine/common/log.h"
-#include "engine/engine_hooks.h"
-#include "game/game_hooks.h"
+#include "engine/install_hooks.h"
+#include "game/install_hooks.h"
 #include "media/display.h"
 #include "media/present.h"
-#include "net/net_hooks.h"
-#include "screen/screen_hooks.h"
+#include "net/install_hooks.h"
+#include "screen/install_hooks.h"
 #include "screen/skin.h"
 
 using namespace kvt;

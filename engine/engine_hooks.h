@@ -4,9 +4,6 @@
 // (the status and end messages). Each layer above puts its own calls in at
 // start (InstallScreenHooks, InstallGameHooks, InstallNetHooks); until then
 // every hook does nothing and asks for nothing.
-//
-// InstallEngineHooks puts the engine's own calls into the media layer's
-// hooks (media/media_hooks.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -46,10 +43,5 @@ struct EngineHooks {
   } net;
 };
 extern EngineHooks enginehooks;
-
-// Puts the engine's calls into the media layer's hooks: pausing and
-// resuming a playing chart, its playing-sound count, and releasing its
-// sounds and pictures.
-void InstallEngineHooks();
 
 }  // namespace kvt

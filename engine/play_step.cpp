@@ -17,6 +17,7 @@
 #include "engine/play_effects.h"
 #include "engine/play_graph.h"
 #include "engine/play_state.h"
+#include "engine/play_tempo.h"
 #include "engine/common/numfmt.h"
 #include "engine/engine_hooks.h"
 #include "engine/replay.h"
@@ -48,27 +49,6 @@ void playWavIfAny(int32_t id) {
   if (validId(id)) PlayWav(id);
 }
 
-// Puts a new scroll tempo into force so that the position is continuous at
-// play time anchorMs.
-void setScroll(float tempo, double anchorMs) {
-  const float scroll = stopped() ? 0.0f : tempo * settings.RealHiSpeed;
-  const double newPerMs = static_cast<double>(scroll) / 1250.0;
-  play.PositionOffset -= (newPerMs - play.PositionPerMs) * anchorMs;
-  play.ScrollBPM = scroll;
-  play.PositionPerMs = newPerMs;
-}
-
-void changeBPMAt(float tempo, double anchorMs) {
-  ShowMessage("BPM CHANGE : " + FloatText(tempo));
-  DebugLog("BPM->" + FloatText(tempo * settings.RealHiSpeed) + " ( " + FloatText(tempo) + " * " +
-               FloatText(settings.RealHiSpeed) + " )",
-           0);
-  setScroll(tempo, anchorMs);
-  WavControl& w = Wavs();
-  for (int32_t id = 0; id <= 255; id++)
-    if (w.Exists(id)) w.SetFrequency(id, iround(chartsounds.WavBaseFrequency[static_cast<size_t>(id)] * static_cast<double>(settings.RealHiSpeed)));
-}
-
 // A tempo object takes effect where it lies: the new segment starts at the
 // play time the old one reached the object, so neither a late pass nor
 // rounding shifts the rest of the chart. Stopped, there is no such time; the
@@ -76,7 +56,7 @@ void changeBPMAt(float tempo, double anchorMs) {
 void applyTempoObject(const ObjRec& o, float tempo) {
   double anchor = play.PlayTimeMs;
   if (!stopped() && play.PositionPerMs > 0) anchor = (o.Position - play.PositionOffset) / play.PositionPerMs;
-  changeBPMAt(tempo, anchor);
+  ChangeBPMAt(tempo, anchor);
   play.CurrentBPM = tempo;
   if (stopped()) play.ResumeBPM = tempo;
   play.PlayPosition = play.PositionOffset + play.PlayTimeMs * play.PositionPerMs;
@@ -293,31 +273,8 @@ void gaugeHistory() {
 
 void SetStageLoadHook(std::function<void()> hook) { stageLoadHook() = std::move(hook); }
 
-void ChangeBPM(float tempo) { changeBPMAt(tempo, play.PlayTimeMs); }
-
 void CheckEndFade() {
   if (play.FadeEndPending == 1) play.QuitPlay = true;
-}
-
-void SuddenDeathFreeze() {
-  // A second miss during a freeze restarts it and keeps the sounds the first
-  // one stopped.
-  const bool already = play.Frozen;
-  play.Frozen = true;
-  play.FreezeTime = nowMs();
-  WavControl& w = Wavs();
-  for (int32_t id = 1; id <= 255; id++) {
-    const size_t i = static_cast<size_t>(id);
-    if (w.Exists(id) && w.IsPlaying(id)) {
-      play.FreezeWasPlaying[i] = true;
-      w.Stop(id);
-    } else if (!already) {
-      play.FreezeWasPlaying[i] = false;
-    }
-  }
-  if (effects.AttackType != ATTACK_BREAK) PlaySystemSound(14, false);
-  play.ResumeBPM = play.CurrentBPM;
-  ChangeBPM(0);
 }
 
 void ProcessPlayFrame() {

@@ -4,7 +4,7 @@
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "media/media_hooks.h"
-#include "media/present.h"
+#include "media/present_state.h"
 
 namespace kvt {
 

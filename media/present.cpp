@@ -16,8 +16,6 @@
 
 namespace kvt {
 
-PresentState present;
-
 void PresentFrame(bool noVSync, bool noOverlay) {
   uint32_t now = timeGetTime();
   PresentState& p = present;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "engine/common/log.h"
-#include "engine/engine_hooks.h"
-#include "game/game_hooks.h"
-#include "net/net_hooks.h"
-#include "screen/screen_hooks.h"
+#include "engine/install_hooks.h"
+#include "game/install_hooks.h"
+#include "net/install_hooks.h"
+#include "screen/install_hooks.h"
 #include "tests/support/fixtures.h"
 
 int main(int argc, char** argv) {

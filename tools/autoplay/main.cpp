@@ -17,14 +17,14 @@
 #include "engine/play_loop.h"
 #include "engine/play_state.h"
 #include "engine/common/screen_state.h"
-#include "engine/engine_hooks.h"
-#include "game/game_hooks.h"
+#include "engine/install_hooks.h"
+#include "game/install_hooks.h"
 #include "media/display.h"
 #include "media/sound_device.h"
-#include "net/net_hooks.h"
+#include "net/install_hooks.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "screen/screen_hooks.h"
+#include "screen/install_hooks.h"
 #include "screen/skin.h"
 
 using namespace kvt;

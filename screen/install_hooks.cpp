@@ -1,4 +1,4 @@
-#include "screen/screen_hooks.h"
+#include "screen/install_hooks.h"
 
 #include "engine/common/settings.h"
 #include "engine/engine_hooks.h"

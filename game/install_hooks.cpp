@@ -1,4 +1,4 @@
-#include "game/game_hooks.h"
+#include "game/install_hooks.h"
 
 #include "engine/engine_hooks.h"
 #include "game/main_window.h"

@@ -1,4 +1,4 @@
-#include "net/net_hooks.h"
+#include "net/install_hooks.h"
 
 #include "engine/engine_hooks.h"
 #include "net/net_send.h"
