@@ -57,7 +57,8 @@ void BMSLoadCourse() {
     if (options.LoadAbort) return;
     SongRecord& row = course.CourseSongs[static_cast<size_t>(i)];
     enginehooks.screen.ReleaseStagePicture();
-    if (!row.StageFile.empty() && settings.CourseLoadMode == 2) enginehooks.screen.LoadStageImage(GetParentPath(row.Path) + row.StageFile);
+    if (!row.StageFile.empty() && settings.CourseLoadMode == 2)
+      enginehooks.screen.LoadStageImage(GetParentPath(row.Path) + row.StageFile);
     chart.CourseStage = i;
     chart.CourseBaseMeasure = chart.LastMeasure + 2;
     chart.LastMeasure = chart.LastMeasure + 2;

@@ -246,7 +246,8 @@ void PlayLoop() {
     if (col < 0) col = 0;
     if (col > GAUGE_COLUMNS - 1) col = GAUGE_COLUMNS - 1;
     const uint8_t gauge = play.GaugeHistory[0][col];
-    enginehooks.net.SendNetMsgGaugeData(100, gauge, play.JPts[0], static_cast<float>(play.Score[0]), play.JudgeCounts[0]);
+    enginehooks.net.SendNetMsgGaugeData(100, gauge, play.JPts[0], static_cast<float>(play.Score[0]),
+                                        play.JudgeCounts[0]);
     DebugLog("GAUGEDATA SENT : " + signedText(FloatText(play.GaugeColumnCount[0])) + "," + std::to_string(gauge) +
                  ",jpts:" + signedText(FloatText(play.JPts[0])),
              0);

@@ -95,8 +95,8 @@ void stageChange(const ObjRec& o) {
     GraphLine(play.PlayTimeMs / colMs, 0, static_cast<int32_t>(x2), 203, MakeRGB(0, 64, 192));
   }
 
-  chart.TitleScrollText =
-      Cvt2ASCII(row.Title + " / " + row.Artist + std::string(static_cast<size_t>(std::max(0, enginehooks.screen.TitleScrollChars())), ' '));
+  const int32_t blanks = std::max(0, enginehooks.screen.TitleScrollChars());
+  chart.TitleScrollText = Cvt2ASCII(row.Title + " / " + row.Artist + std::string(static_cast<size_t>(blanks), ' '));
 
   const bool haveTables = s < static_cast<int32_t>(chart.CourseWavLoaded.size()) &&
                           s < static_cast<int32_t>(chart.CourseBmpLoaded.size());
@@ -254,7 +254,8 @@ void gaugeHistory() {
     play.GaugeColumnCount[0] = static_cast<float>(col + 1);
     const int32_t progress = (col + 1) / 3;
     if ((col + 1) % 3 == 0 && netplay.NetworkPlay) {
-      enginehooks.net.SendNetMsgGaugeData(progress, gauge, play.JPts[0], static_cast<float>(play.Score[0]), play.JudgeCounts[0]);
+      enginehooks.net.SendNetMsgGaugeData(progress, gauge, play.JPts[0], static_cast<float>(play.Score[0]),
+                                          play.JudgeCounts[0]);
       DebugLog("GAUGEDATA SENT : " + std::to_string(progress) + "," + std::to_string(gauge), 0);
     }
     if (netplay.MyPlayerIndex >= 0 && netplay.MyPlayerIndex < static_cast<int32_t>(netplay.NetProgress.size()))

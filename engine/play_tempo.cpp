@@ -34,7 +34,9 @@ void ChangeBPMAt(float tempo, double anchorMs) {
   setScroll(tempo, anchorMs);
   WavControl& w = Wavs();
   for (int32_t id = 0; id <= 255; id++)
-    if (w.Exists(id)) w.SetFrequency(id, iround(chartsounds.WavBaseFrequency[static_cast<size_t>(id)] * static_cast<double>(settings.RealHiSpeed)));
+    if (w.Exists(id))
+      w.SetFrequency(id, iround(chartsounds.WavBaseFrequency[static_cast<size_t>(id)] *
+                                static_cast<double>(settings.RealHiSpeed)));
 }
 
 void ChangeBPM(float tempo) { ChangeBPMAt(tempo, play.PlayTimeMs); }
