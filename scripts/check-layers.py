@@ -11,7 +11,7 @@ Fails (exit 1, one line per fault with file and line) when:
     to the including file, no <...>, no macro);
   - a file of product code lies in no layer;
   - the module graph (a .cpp with its .h) has a cycle;
-  - CMakeLists.txt does not build a layer library from its folder (leaving
+  - CMakeLists.txt (with cmake/*.cmake) does not build a layer library from its folder (leaving
     out the layers nested in it), or a layer library links a library that
     is not below it, or links are set in a way this check cannot follow;
   - with --symbols: a built layer library uses a symbol that only a higher
@@ -27,7 +27,8 @@ LAYERS_FILE = os.path.join('scripts', 'layers.txt')
 # Not product code: test and tool programs, build support, generated trees.
 NOT_PRODUCT = ('tests', 'bench', 'fuzz', 'tools', 'cmake', 'scripts', 'data')
 SOURCE_EXT = ('.cpp', '.cc', '.cxx', '.c', '.h', '.hh', '.hpp', '.hxx', '.ipp', '.inc', '.tcc')
-CMAKE_FILES = ['CMakeLists.txt']
+CMAKE_FILES = ['CMakeLists.txt'] + sorted(
+    'cmake/' + f for f in os.listdir(os.path.join(ROOT, 'cmake')) if f.endswith('.cmake'))
 
 faults = []
 
