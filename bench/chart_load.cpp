@@ -17,6 +17,10 @@
 #include "engine/bms.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"
+#include "engine/install_hooks.h"
+#include "game/install_hooks.h"
+#include "net/install_hooks.h"
+#include "screen/install_hooks.h"
 #include "bench/bench_charts.h"
 
 namespace {
@@ -72,6 +76,10 @@ Result Run(const std::string& path, size_t bytes, int rounds) {
 
 int main() {
   namespace fs = std::filesystem;
+  kvt::InstallEngineHooks();
+  kvt::InstallScreenHooks();
+  kvt::InstallGameHooks();
+  kvt::InstallNetHooks();
   fs::path dir = fs::temp_directory_path() / ("kvt_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   kvt::SetDebugLogPath((dir / "debug.txt").string());

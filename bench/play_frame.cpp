@@ -23,9 +23,13 @@
 #include "engine/play_loop.h"
 #include "engine/play_state.h"
 #include "engine/play_step.h"
-#include "game/screen_state.h"
+#include "engine/common/screen_state.h"
+#include "engine/install_hooks.h"
+#include "game/install_hooks.h"
 #include "media/display.h"
+#include "net/install_hooks.h"
 #include "platform/clock.h"
+#include "screen/install_hooks.h"
 #include "screen/play_frame.h"
 #include "screen/skin.h"
 #include "bench/bench_charts.h"
@@ -45,6 +49,10 @@ using kvt::bench::Stats;
 
 int main() {
   namespace fs = std::filesystem;
+  kvt::InstallEngineHooks();
+  kvt::InstallScreenHooks();
+  kvt::InstallGameHooks();
+  kvt::InstallNetHooks();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("KVT_HEADLESS", "1", 1);

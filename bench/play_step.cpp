@@ -15,12 +15,16 @@
 #include "engine/common/settings.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"
+#include "engine/install_hooks.h"
 #include "engine/judge.h"
 #include "engine/load.h"
 #include "engine/play_loop.h"
 #include "engine/play_state.h"
 #include "engine/play_step.h"
+#include "game/install_hooks.h"
+#include "net/install_hooks.h"
 #include "platform/clock.h"
+#include "screen/install_hooks.h"
 #include "bench/bench_charts.h"
 
 namespace {
@@ -36,6 +40,10 @@ using kvt::bench::Stats;
 
 int main() {
   namespace fs = std::filesystem;
+  kvt::InstallEngineHooks();
+  kvt::InstallScreenHooks();
+  kvt::InstallGameHooks();
+  kvt::InstallNetHooks();
   fs::path dir = fs::temp_directory_path() / ("kvt_bench_play_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   kvt::SetDebugLogPath((dir / "debug.txt").string());

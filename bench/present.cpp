@@ -7,8 +7,12 @@
 
 #include "engine/common/settings.h"
 #include "engine/common/log.h"
+#include "engine/install_hooks.h"
+#include "game/install_hooks.h"
 #include "media/display.h"
 #include "media/present.h"
+#include "net/install_hooks.h"
+#include "screen/install_hooks.h"
 #include "screen/skin.h"
 
 using namespace kvt;
@@ -17,6 +21,10 @@ int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("KVT_HEADLESS", "1", 1);
   SetDebugLogPath("/dev/null");
+  InstallEngineHooks();
+  InstallScreenHooks();
+  InstallGameHooks();
+  InstallNetHooks();
   for (int colors : {1, 3}) {
     for (bool windowed : {false, true}) {
       settings = Settings{};

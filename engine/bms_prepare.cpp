@@ -22,8 +22,9 @@
 #include "engine/common/numbers.h"
 #include "engine/play_state.h"
 #include "engine/romanizer.h"
-#include "game/screen_state.h"
-#include "screen/skin.h"
+#include "engine/common/screen_state.h"
+#include "engine/engine_hooks.h"
+#include "media/display.h"
 
 namespace kvt {
 namespace {
@@ -331,7 +332,7 @@ void BMSPrepare() {
 
   SetMainCaption("[" + h.Genre + "] " + h.Title + " / " + h.Artist + " - " + "kelvtorvix");
 
-  int32_t blanks = skin.TitleScrollChars;
+  int32_t blanks = enginehooks.screen.TitleScrollChars();
   if (blanks < 0) blanks = 0;
   if (blanks > 65535) blanks = 65535;
   std::string scroll = options.CourseMode ? std::string("COURSE MODE!") : h.Title + " / " + h.Artist;

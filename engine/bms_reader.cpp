@@ -19,12 +19,12 @@
 #include "engine/common/log.h"
 #include "engine/common/numbers.h"
 #include "engine/common/numfmt.h"
+#include "engine/engine_hooks.h"
 #include "engine/play_state.h"
 #include "engine/replay.h"
 #include "media/sound_files.h"
 #include "platform/clock.h"
 #include "platform/text.h"
-#include "screen/bga.h"
 
 namespace kvt {
 namespace {
@@ -517,7 +517,7 @@ class Reader {
       EnsureCourseTables();
       c.CourseBmpPath[stage][id] = folder_ + std::string(file);
       c.CourseBmpLoaded[stage][id] = false;
-      if (settings.CourseLoadMode == 2) LoadCourseBGA(stage, id);
+      if (settings.CourseLoadMode == 2) enginehooks.screen.LoadCourseBGA(stage, id);
     } else {
       std::string& path = c.BmpPath[id];
       path.assign(folder_).append(file);

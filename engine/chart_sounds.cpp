@@ -9,7 +9,7 @@
 #include "engine/common/numbers.h"
 #include "engine/common/records.h"
 #include "engine/play_state.h"
-#include "game/screen_state.h"
+#include "engine/common/screen_state.h"
 #include "media/sound_device.h"
 #include "media/sound_files.h"
 #include "platform/clock.h"

@@ -9,7 +9,6 @@
 #include "engine/play_effects.h"
 #include "engine/play_graph.h"
 #include "engine/play_state.h"
-#include "engine/play_step.h"
 #include "platform/clock.h"
 
 namespace kvt {

@@ -7,8 +7,7 @@
 #include "engine/chart.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
-#include "game/main_window.h"
-#include "screen/bga.h"
+#include "engine/engine_hooks.h"
 
 namespace kvt {
 
@@ -57,8 +56,9 @@ void BMSLoadCourse() {
   for (int32_t i = 0; i < rows; i++) {
     if (options.LoadAbort) return;
     SongRecord& row = course.CourseSongs[static_cast<size_t>(i)];
-    ReleaseStagePicture();
-    if (!row.StageFile.empty() && settings.CourseLoadMode == 2) LoadStageImage(GetParentPath(row.Path) + row.StageFile);
+    enginehooks.screen.ReleaseStagePicture();
+    if (!row.StageFile.empty() && settings.CourseLoadMode == 2)
+      enginehooks.screen.LoadStageImage(GetParentPath(row.Path) + row.StageFile);
     chart.CourseStage = i;
     chart.CourseBaseMeasure = chart.LastMeasure + 2;
     chart.LastMeasure = chart.LastMeasure + 2;
@@ -66,7 +66,7 @@ void BMSLoadCourse() {
     DebugLog("*** loading " + std::to_string(i) + " : BasePos=" + std::to_string(basePos) +
                  " NumObjs=" + std::to_string(chart.ObjCount),
              0);
-    Loading();
+    enginehooks.game.Loading();
     BMSRead(row.Path);
     afterRead(i);
     row.Rank = chart.ChartHeader.Rank;
@@ -74,7 +74,7 @@ void BMSLoadCourse() {
     row.BPM = chart.ChartHeader.BPM;
   }
   if (options.LoadAbort) return;
-  ReleaseStagePicture();
+  enginehooks.screen.ReleaseStagePicture();
   chart.CourseStage = 0;
   chart.CourseBaseMeasure = 0;
   BMSPrepare();

@@ -10,7 +10,9 @@
 #include "engine/common/numbers.h"
 #include "engine/common/numfmt.h"
 #include "engine/play_state.h"
-#include "engine/play_step.h"
+#include "engine/chart_sounds.h"
+#include "engine/play_tempo.h"
+#include "engine/wav_control.h"
 #include "media/present.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
@@ -194,6 +196,27 @@ void InitTileFall() {
     r.bottom = r.top + TILE_SIZE;
     effects.TileDrop[static_cast<size_t>(i)] = static_cast<int16_t>(iround(rnd() * 480) + 480);
   }
+}
+
+void SuddenDeathFreeze() {
+  // A second miss during a freeze restarts it and keeps the sounds the first
+  // one stopped.
+  const bool already = play.Frozen;
+  play.Frozen = true;
+  play.FreezeTime = static_cast<int32_t>(timeGetTime());
+  WavControl& w = Wavs();
+  for (int32_t id = 1; id <= 255; id++) {
+    const size_t i = static_cast<size_t>(id);
+    if (w.Exists(id) && w.IsPlaying(id)) {
+      play.FreezeWasPlaying[i] = true;
+      w.Stop(id);
+    } else if (!already) {
+      play.FreezeWasPlaying[i] = false;
+    }
+  }
+  if (effects.AttackType != ATTACK_BREAK) PlaySystemSound(14, false);
+  play.ResumeBPM = play.CurrentBPM;
+  ChangeBPM(0);
 }
 
 }  // namespace kvt

@@ -43,5 +43,7 @@ void UpdatePlayEffects(uintptr_t window, uint32_t message, uint32_t timerId, uin
 void ShuffleLanes();
 // Seeds the random source from the clock and fills the tile-fall tables.
 void InitTileFall();
+// Stops the play for one second after a sudden-death miss or a BREAK.
+void SuddenDeathFreeze();
 
 }  // namespace kvt

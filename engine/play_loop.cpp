@@ -7,6 +7,7 @@
 #include "engine/chart.h"
 #include "engine/chart_sounds.h"
 #include "engine/common/log.h"
+#include "engine/common/net_play.h"
 #include "engine/common/numbers.h"
 #include "engine/play_effects.h"
 #include "engine/play_graph.h"
@@ -15,17 +16,12 @@
 #include "engine/common/numfmt.h"
 #include "engine/replay.h"
 #include "engine/wav_control.h"
-#include "game/main_window.h"
-#include "game/screen_state.h"
+#include "engine/common/screen_state.h"
+#include "engine/engine_hooks.h"
 #include "media/input.h"
 #include "media/present.h"
-#include "net/net_send.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
-#include "screen/bga.h"
-#include "screen/hud.h"
-#include "screen/play_frame.h"
-#include "screen/skin.h"
 
 namespace kvt {
 
@@ -87,7 +83,7 @@ void ResetPlayState() {
   play.FreezeWasPlaying.fill(false);
   play.GaugeColumnCount[0] = play.GaugeColumnCount[1] = 0;
   effects.AttackType = ATTACK_NONE;
-  SetOptionIndicators();
+  enginehooks.screen.SetOptionIndicators();
 
   if (!(play.JukeAutoPlay && chart.CourseStage != 0)) {
     for (int p = 0; p < 2; p++) {
@@ -104,7 +100,7 @@ void ResetPlayState() {
       play.JPtsMax[p] = 0;
     }
     redrawEmptyGraph();
-    ClearBgaFrame();
+    enginehooks.screen.ClearBgaFrame();
     netplay.NetProgress.fill(0);
     // All columns: a play quit early must not show the last play's history.
     for (auto& row : play.GaugeHistory)
@@ -117,9 +113,9 @@ void ResetPlayState() {
     settings.brd = settings.SkinMapFile[style];
     settings.SkinIndex = settings.SkinMapIndex[style];
     DebugLog("Load SkinMap(" + std::to_string(style) + ") :" + settings.brd, 0);
-    loadSkin(settings.brd);
+    enginehooks.screen.loadSkin(settings.brd, 0);
   }
-  ResetMissCheck();
+  enginehooks.screen.ResetMissCheck();
 }
 
 void SeekPlayPosition(int32_t target, bool byPosition) {
@@ -175,7 +171,7 @@ void SeekPlayPosition(int32_t target, bool byPosition) {
     play.PlayStartTime = now;
   play.PlayPosition = targetPos;
   play.PlayTimeMs = elapsed(play.PlayStartTime, now);
-  ResetMissCheck();
+  enginehooks.screen.ResetMissCheck();
 }
 
 void PlayLoop() {
@@ -200,7 +196,7 @@ void PlayLoop() {
   // The chart stands still for a second after the message.
   do {
     play.PlayStartTime = nowMs();
-    PlayFrame(0);
+    enginehooks.screen.PlayFrame(0);
     UpdatePlayEffects(0, 0, 0, 0);
     afterPass();
   } while (!(elapsed(logstate.MessageTime, play.PlayStartTime) >= 1000 || play.QuitPlay));
@@ -250,13 +246,14 @@ void PlayLoop() {
     if (col < 0) col = 0;
     if (col > GAUGE_COLUMNS - 1) col = GAUGE_COLUMNS - 1;
     const uint8_t gauge = play.GaugeHistory[0][col];
-    SendNetMsgGaugeData(100, gauge, play.JPts[0], static_cast<float>(play.Score[0]), play.JudgeCounts[0]);
+    enginehooks.net.SendNetMsgGaugeData(100, gauge, play.JPts[0], static_cast<float>(play.Score[0]),
+                                        play.JudgeCounts[0]);
     DebugLog("GAUGEDATA SENT : " + signedText(FloatText(play.GaugeColumnCount[0])) + "," + std::to_string(gauge) +
                  ",jpts:" + signedText(FloatText(play.JPts[0])),
              0);
     DebugLog("Send [End] Command", 0);
-    SendNetMsgEnd();
-    if (netplay.IsHost) NetEndSong();
+    enginehooks.net.SendNetMsgEnd();
+    if (netplay.IsHost) enginehooks.net.NetEndSong();
   }
 
   screenstate.ScreenMode = ModePlayEnd;

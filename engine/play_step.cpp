@@ -10,21 +10,21 @@
 #include "engine/chart_sounds.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
+#include "engine/common/net_play.h"
 #include "engine/common/numbers.h"
 #include "engine/judge.h"
 #include "engine/course.h"
 #include "engine/play_effects.h"
 #include "engine/play_graph.h"
 #include "engine/play_state.h"
+#include "engine/play_tempo.h"
 #include "engine/common/numfmt.h"
+#include "engine/engine_hooks.h"
 #include "engine/replay.h"
 #include "engine/romanizer.h"
 #include "engine/wav_control.h"
-#include "net/net_send.h"
+#include "media/display.h"
 #include "platform/clock.h"
-#include "screen/bga.h"
-#include "screen/play_frame.h"
-#include "screen/skin.h"
 
 namespace kvt {
 
@@ -49,27 +49,6 @@ void playWavIfAny(int32_t id) {
   if (validId(id)) PlayWav(id);
 }
 
-// Puts a new scroll tempo into force so that the position is continuous at
-// play time anchorMs.
-void setScroll(float tempo, double anchorMs) {
-  const float scroll = stopped() ? 0.0f : tempo * settings.RealHiSpeed;
-  const double newPerMs = static_cast<double>(scroll) / 1250.0;
-  play.PositionOffset -= (newPerMs - play.PositionPerMs) * anchorMs;
-  play.ScrollBPM = scroll;
-  play.PositionPerMs = newPerMs;
-}
-
-void changeBPMAt(float tempo, double anchorMs) {
-  ShowMessage("BPM CHANGE : " + FloatText(tempo));
-  DebugLog("BPM->" + FloatText(tempo * settings.RealHiSpeed) + " ( " + FloatText(tempo) + " * " +
-               FloatText(settings.RealHiSpeed) + " )",
-           0);
-  setScroll(tempo, anchorMs);
-  WavControl& w = Wavs();
-  for (int32_t id = 0; id <= 255; id++)
-    if (w.Exists(id)) w.SetFrequency(id, iround(chartsounds.WavBaseFrequency[static_cast<size_t>(id)] * static_cast<double>(settings.RealHiSpeed)));
-}
-
 // A tempo object takes effect where it lies: the new segment starts at the
 // play time the old one reached the object, so neither a late pass nor
 // rounding shifts the rest of the chart. Stopped, there is no such time; the
@@ -77,7 +56,7 @@ void changeBPMAt(float tempo, double anchorMs) {
 void applyTempoObject(const ObjRec& o, float tempo) {
   double anchor = play.PlayTimeMs;
   if (!stopped() && play.PositionPerMs > 0) anchor = (o.Position - play.PositionOffset) / play.PositionPerMs;
-  changeBPMAt(tempo, anchor);
+  ChangeBPMAt(tempo, anchor);
   play.CurrentBPM = tempo;
   if (stopped()) play.ResumeBPM = tempo;
   play.PlayPosition = play.PositionOffset + play.PlayTimeMs * play.PositionPerMs;
@@ -116,8 +95,8 @@ void stageChange(const ObjRec& o) {
     GraphLine(play.PlayTimeMs / colMs, 0, static_cast<int32_t>(x2), 203, MakeRGB(0, 64, 192));
   }
 
-  chart.TitleScrollText =
-      Cvt2ASCII(row.Title + " / " + row.Artist + std::string(static_cast<size_t>(std::max(0, skin.TitleScrollChars)), ' '));
+  const int32_t blanks = std::max(0, enginehooks.screen.TitleScrollChars());
+  chart.TitleScrollText = Cvt2ASCII(row.Title + " / " + row.Artist + std::string(static_cast<size_t>(blanks), ' '));
 
   const bool haveTables = s < static_cast<int32_t>(chart.CourseWavLoaded.size()) &&
                           s < static_cast<int32_t>(chart.CourseBmpLoaded.size());
@@ -143,8 +122,8 @@ void stageChange(const ObjRec& o) {
     }
   }
   if (settings.CourseEffect) {
-    ReleaseStagePicture();
-    if (LoadStageImage(GetParentPath(row.Path) + row.StageFile)) {
+    enginehooks.screen.ReleaseStagePicture();
+    if (enginehooks.screen.LoadStageImage(GetParentPath(row.Path) + row.StageFile)) {
       play.TransitionState = TRANS_STAGE_ZOOM;
       play.TransitionStart = nowMs();
     }
@@ -275,12 +254,13 @@ void gaugeHistory() {
     play.GaugeColumnCount[0] = static_cast<float>(col + 1);
     const int32_t progress = (col + 1) / 3;
     if ((col + 1) % 3 == 0 && netplay.NetworkPlay) {
-      SendNetMsgGaugeData(progress, gauge, play.JPts[0], static_cast<float>(play.Score[0]), play.JudgeCounts[0]);
+      enginehooks.net.SendNetMsgGaugeData(progress, gauge, play.JPts[0], static_cast<float>(play.Score[0]),
+                                          play.JudgeCounts[0]);
       DebugLog("GAUGEDATA SENT : " + std::to_string(progress) + "," + std::to_string(gauge), 0);
     }
     if (netplay.MyPlayerIndex >= 0 && netplay.MyPlayerIndex < static_cast<int32_t>(netplay.NetProgress.size()))
       netplay.NetProgress[static_cast<size_t>(netplay.MyPlayerIndex)] = progress;
-    UpdateLocalNetPlayer(gauge, play.JPts[0], static_cast<float>(play.Score[0]));
+    enginehooks.net.UpdateLocalNetPlayer(gauge, play.JPts[0], static_cast<float>(play.Score[0]));
     const uint32_t color =
         (gauge > 80 || netplay.NetworkPlay || options.CourseMode) ? MakeRGB(255, 0, 0) : MakeRGB(0, 255, 0);
     if (col > 0) {
@@ -294,31 +274,8 @@ void gaugeHistory() {
 
 void SetStageLoadHook(std::function<void()> hook) { stageLoadHook() = std::move(hook); }
 
-void ChangeBPM(float tempo) { changeBPMAt(tempo, play.PlayTimeMs); }
-
 void CheckEndFade() {
   if (play.FadeEndPending == 1) play.QuitPlay = true;
-}
-
-void SuddenDeathFreeze() {
-  // A second miss during a freeze restarts it and keeps the sounds the first
-  // one stopped.
-  const bool already = play.Frozen;
-  play.Frozen = true;
-  play.FreezeTime = nowMs();
-  WavControl& w = Wavs();
-  for (int32_t id = 1; id <= 255; id++) {
-    const size_t i = static_cast<size_t>(id);
-    if (w.Exists(id) && w.IsPlaying(id)) {
-      play.FreezeWasPlaying[i] = true;
-      w.Stop(id);
-    } else if (!already) {
-      play.FreezeWasPlaying[i] = false;
-    }
-  }
-  if (effects.AttackType != ATTACK_BREAK) PlaySystemSound(14, false);
-  play.ResumeBPM = play.CurrentBPM;
-  ChangeBPM(0);
 }
 
 void ProcessPlayFrame() {
@@ -383,7 +340,7 @@ void ProcessPlayFrame() {
 
   // 9. The frame.
   if (!options.PreviewLoad) {
-    PlayFrame(play.NextObjIndex);
+    enginehooks.screen.PlayFrame(play.NextObjIndex);
     UpdatePlayEffects(0, 0, 0, 0);
   }
 

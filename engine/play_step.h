@@ -1,9 +1,12 @@
-// One pass of a running chart, the scroll tempo, the sudden-death freeze
-// and the end of a closing fade.
+// One pass of a running chart and the end of a closing fade. The scroll
+// tempo (play_tempo.h) and the sudden-death freeze (play_effects.h) are
+// included for the callers of the frame step.
 #pragma once
 #include <functional>
 
 #include "engine/common/records.h"
+#include "engine/play_effects.h"
+#include "engine/play_tempo.h"
 
 namespace kvt {
 
@@ -13,14 +16,8 @@ float TempoOfObject(const ObjRec& o);
 // One pass: clock, freeze end, key-sound changes, replay events, chart
 // objects, look-ahead loading, gauge history, Esc, then one frame.
 void ProcessPlayFrame();
-// The one place the scroll tempo changes. tempo is a chart tempo without
-// RealHiSpeed; 0 stops the scrolling. While the play is paused or frozen
-// the scrolling stays stopped whatever the tempo. CurrentBPM is left alone.
-void ChangeBPM(float tempo);
 // When a fade that was waited for ends: quit the play.
 void CheckEndFade();
-// Stops the play for one second after a sudden-death miss or a BREAK.
-void SuddenDeathFreeze();
 
 // Tests: runs inside the loading window of a course stage change, whose
 // time is taken out of the play clock.

@@ -11,7 +11,11 @@
 #include "engine/chart.h"
 #include "engine/common/log.h"
 #include "engine/fatal.h"
+#include "engine/install_hooks.h"
+#include "game/install_hooks.h"
+#include "net/install_hooks.h"
 #include "platform/clock.h"
+#include "screen/install_hooks.h"
 
 namespace {
 struct FatalCalled {};
@@ -19,6 +23,10 @@ struct FatalCalled {};
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kvt::SetDebugLogPath("/dev/null");
+  kvt::InstallEngineHooks();
+  kvt::InstallScreenHooks();
+  kvt::InstallGameHooks();
+  kvt::InstallNetHooks();
   kvt::SetFatalErrorHook([](const std::string&, const std::string&) { throw FatalCalled{}; });
   return 0;
 }

@@ -14,10 +14,14 @@
 #include "engine/common/app_path.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"
+#include "engine/install_hooks.h"
 #include "engine/play_state.h"
+#include "game/install_hooks.h"
 #include "media/display.h"
+#include "net/install_hooks.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "screen/install_hooks.h"
 #include "screen/skin.h"
 #include "screen/sprites.h"
 #include "screen/sys_text.h"
@@ -43,6 +47,10 @@ kvt::SurfacePtr StandIn(const std::string&) { return kvt::Surface::Create(64, 64
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace kvt;
   SetDebugLogPath("/dev/null");
+  InstallEngineHooks();
+  InstallScreenHooks();
+  InstallGameHooks();
+  InstallNetHooks();
   char tmpl[] = "/tmp/kvt_fuzz_skin_XXXXXX";
   int fd = mkstemp(tmpl);
   if (fd < 0) std::abort();

@@ -1,11 +1,10 @@
 #include "media/display.h"
 
 #include "engine/common/settings.h"
-#include "engine/bg_pictures.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
-#include "media/present.h"
-#include "screen/skin.h"
+#include "media/media_hooks.h"
+#include "media/present_state.h"
 
 namespace kvt {
 
@@ -63,7 +62,6 @@ void SetWindowCaption(const std::string& caption) {
   if (display.DDObject) display.DDObject->SetCaption(caption);
 }
 
-// Declared with the common helpers; the caption is the window's business.
 void SetMainCaption(const std::string& caption) {
   if (settings.Windowed) SetWindowCaption(caption);
 }
@@ -92,10 +90,10 @@ void CreateSurfaces() {
   }
   if (pending) DebugLog("FONT sets to:" + d.MainWindowFont.name);
 
-  const BgaAreaRec& a = skin.BgaArea;
-  d.BgaSurface = CreateOffscreenSurface(a.w, a.h);
+  const Rect bga = mediahooks.screen.BgaSurfaceRect();
+  d.BgaSurface = CreateOffscreenSurface(bga.right, bga.bottom);
   if (!d.BgaSurface) DebugLog("Error : can't create BGA surface : " + std::to_string(DDERR_INVALIDPARAMS));
-  d.BgaRect = Rect{0, 0, a.w, a.h};
+  d.BgaRect = Rect{0, 0, bga.right, bga.bottom};
   if (d.BgaSurface) d.BgaSurface->BltColorFill(&d.BgaRect, 0);
 
   d.GraphSurface = CreateOffscreenSurface(300, 203);
@@ -131,8 +129,8 @@ void TermDD() {
   if (d.DDObject) d.DDObject->Hide();
   d.BackBuffer.reset();
   d.BgaSurface.reset();
-  for (SurfacePtr& s : skin.SkinSurfaces) s.reset();
-  for (SurfacePtr& s : bgpictures.BmpSurface) s.reset();
+  mediahooks.screen.ReleaseSkinSurfaces();
+  mediahooks.engine.ReleaseChartPictures();
   // Closing the window gives the desktop its mode back.
   d.DDObject.reset();
 }

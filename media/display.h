@@ -42,6 +42,8 @@ SurfacePtr CreateOffscreenSurface(int32_t width, int32_t height);
 int64_t GetFreeMem();
 // Sets the window's caption (used by SetMainCaption when windowed).
 void SetWindowCaption(const std::string& caption);
+// Sets the main window's caption when windowed.
+void SetMainCaption(const std::string& caption);
 
 // Tests put a fake display in place of the SDL window.
 using DisplayFactory = std::function<std::unique_ptr<Display>(const DisplayConfig&, int32_t*)>;

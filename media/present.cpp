@@ -3,24 +3,18 @@
 #include <string>
 
 #include "engine/common/settings.h"
-#include "engine/chart_sounds.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "engine/common/numfmt.h"
 #include "engine/common/records.h"
-#include "engine/play_loop.h"
-#include "engine/play_state.h"
-#include "game/screen_state.h"
+#include "engine/common/screen_state.h"
 #include "media/display.h"
+#include "media/media_hooks.h"
 #include "media/pictures.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
-#include "screen/skin.h"
-#include "screen/sys_text.h"
 
 namespace kvt {
-
-PresentState present;
 
 void PresentFrame(bool noVSync, bool noOverlay) {
   uint32_t now = timeGetTime();
@@ -29,20 +23,21 @@ void PresentFrame(bool noVSync, bool noOverlay) {
     // Drawn as it stands, then run out by the one-line message rule.
     std::string text = StepMessage(now);
     if (screenstate.ScreenMode == ModePlay)
-      DrawSysText(220, 385, text, 0);
+      mediahooks.screen.DrawSysText(220, 385, text, 0);
     else
-      DrawSysText(0, 465, text, 0);
+      mediahooks.screen.DrawSysText(0, 465, text, 0);
   }
-  if (!noOverlay) DrawSysText(310, 479 - skin.SysFontCharH, "FPS:" + Format(p.FrameRate, "0.0"), 0);
+  if (!noOverlay)
+    mediahooks.screen.DrawSysText(310, 479 - mediahooks.screen.SysFontCharH(), "FPS:" + Format(p.FrameRate, "0.0"), 0);
   if (settings.DebugMode) {
     int64_t freeMem = GetFreeMem();
     int64_t total = display.DDObject ? display.DDObject->TotalMem() : 0;
-    DrawSysText(320, 400,
+    mediahooks.screen.DrawSysText(320, 400,
                 "VRAM: " + Format(static_cast<double>(freeMem) / 1024.0, "#.0") + " / " +
                     Format(static_cast<double>(total) / 1024.0, "#.0"),
                 0);
-    DrawSysText(320, 410, " MEM: " + GetMemoryStatusText(), 0);
-    DrawSysText(320, 430, " POL: " + std::to_string(chartsounds.PlayingSoundCount), 0);
+    mediahooks.screen.DrawSysText(320, 410, " MEM: " + GetMemoryStatusText(), 0);
+    mediahooks.screen.DrawSysText(320, 430, " POL: " + std::to_string(mediahooks.engine.PlayingSoundCount()), 0);
   }
 
   // Window messages, timers and the input callback run here.
@@ -50,11 +45,12 @@ void PresentFrame(bool noVSync, bool noOverlay) {
   if (settings.SleepTime > 0) Sleep(static_cast<uint32_t>(settings.SleepTime));
 
   bool vsync = !(noVSync || settings.NOVSync);
+  const Rect screenRect = mediahooks.screen.ScreenRect();
   Display* dev = display.DDObject.get();
   if (dev && display.BackBuffer) {
     if (settings.DirectBlt) {
       p.ClipRect = dev->Windowed() ? dev->DrawingArea() : Rect{0, 0, 640, 480};
-      dev->Present(*display.BackBuffer, skin.ScreenRect, p.ClipRect, vsync);
+      dev->Present(*display.BackBuffer, screenRect, p.ClipRect, vsync);
     } else {
       // The flip shows the whole frame. A window has no flip chain and
       // would show nothing at all; it takes the same way as the blit.
@@ -62,7 +58,7 @@ void PresentFrame(bool noVSync, bool noOverlay) {
       dev->Present(*display.BackBuffer, whole, dev->DrawingArea(), vsync);
     }
   }
-  p.ClipRect = skin.ScreenRect;
+  p.ClipRect = screenRect;
   // Joysticks are polled by SDL inside the event pump.
 
   p.PresentedFrames++;
@@ -72,7 +68,7 @@ void PresentFrame(bool noVSync, bool noOverlay) {
     p.FrameRateTime = static_cast<int32_t>(now);
     p.PresentedFrames = 0;
   }
-  if (display.BackBuffer) display.BackBuffer->BltColorFill(&skin.ScreenRect, 0);
+  if (display.BackBuffer) display.BackBuffer->BltColorFill(&screenRect, 0);
 }
 
 void SaveScreenForTransition() {
@@ -86,7 +82,7 @@ bool RestoreSurfaces() {
   if (status != DD_OK) {
     if (!p.DisplayLost) {
       p.DisplayLost = true;
-      if (play.ChartPlaying && !play.Paused) BMSPause();
+      mediahooks.engine.PauseChart();
     }
     DoEvents();
     Sleep(static_cast<uint32_t>(settings.SleepTime > 0 ? settings.SleepTime : 0));
@@ -97,9 +93,9 @@ bool RestoreSurfaces() {
     // Our surfaces live in ordinary memory and keep their pixels; only
     // the frame surfaces and the skin are made anew, as after a mode change.
     CreateSurfaces();
-    loadSkin(settings.brd);
+    mediahooks.screen.ReloadSkin();
     if (screenstate.ScreenMode == ModePlay || screenstate.ScreenMode == ModeResult) {
-      if (play.ChartPlaying) BMSResume();
+      mediahooks.engine.ResumeChart();
     } else {
       LoadSS();
     }

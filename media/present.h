@@ -3,20 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/surface.h"
+#include "media/present_state.h"
 
 namespace kvt {
-
-struct PresentState {
-  // Destination of the presenting blit during PresentFrame; the screen
-  // rectangle between frames, where it clips the clipped blits.
-  Rect ClipRect{0, 0, 640, 480};
-  double FrameRate = 0;
-  int32_t PresentedFrames = 0;
-  int32_t FrameRateTime = 0;
-  bool DisplayLost = false;
-};
-extern PresentState present;
 
 // Draws the message line, the frame rate and the debug line, runs the
 // event pump, shows the frame and clears the back buffer.

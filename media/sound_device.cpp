@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/common/app_path.h"
-#include "engine/chart_sounds.h"
 #include "engine/common/log.h"
+#include "media/media_hooks.h"
 #include "media/sound_files.h"
 
 namespace kvt {
@@ -41,10 +41,7 @@ void InitDS(int32_t) {
 }
 
 void TermDS() {
-  for (int id = 0; id < 256; ++id) {
-    chartsounds.WavBuffer[id].reset();
-    chartsounds.WavLoadedPath[id].clear();
-  }
+  mediahooks.engine.ReleaseChartSounds();
   sounddevice.DSObject.reset();
 }
 

@@ -1,18 +1,10 @@
 // Battle messages this player sends, and its own row of the player table.
 #pragma once
-#include <array>
 #include <cstdint>
 
-namespace kvt {
+#include "engine/common/net_play.h"
 
-struct NetPlayState {
-  bool NetworkPlay = false;
-  bool IsHost = false;
-  int32_t MyPlayerIndex = 0;
-  // Progress of each of the five players in hundredths of the play.
-  std::array<int32_t, 5> NetProgress{};
-};
-extern NetPlayState netplay;
+namespace kvt {
 
 // The gauge report (code 9) to every player, guaranteed.
 void SendNetMsgGaugeData(int32_t progress, uint8_t gauge, float judgePoints, float score,

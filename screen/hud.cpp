@@ -11,7 +11,7 @@
 #include "engine/play_state.h"
 #include "media/display.h"
 #include "platform/clock.h"
-#include "screen/play_screen.h"
+#include "screen/play_screen_state.h"
 #include "screen/skin.h"
 #include "screen/sprites.h"
 

@@ -27,8 +27,6 @@
 
 namespace kvt {
 
-PlayScreenState playscreen;
-
 namespace {
 
 constexpr uint32_t kSpriteFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT;

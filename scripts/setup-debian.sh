@@ -17,9 +17,10 @@ PKGS=(
   libmpg123-dev libkakasi2-dev libfltk1.3-dev libasound2-dev
   libgtest-dev libgmock-dev
 )
-# Tests also want the sanitizer and fuzzer runtimes and a headless X server.
+# Tests also want the sanitizer and fuzzer runtimes, a headless X server and
+# python3 for the layer check.
 if [ "${1:-}" = "--test" ]; then
-  PKGS+=(clang libclang-rt-dev xvfb xdotool x11-apps imagemagick)
+  PKGS+=(clang libclang-rt-dev xvfb xdotool x11-apps imagemagick python3)
 fi
 
 missing=()

@@ -46,7 +46,4 @@ inline int32_t MinLong(int32_t a, int32_t b) { return a < b ? a : b; }
 inline int32_t MaxLong(int32_t a, int32_t b) { return a > b ? a : b; }
 inline float ClampNonNegative(float x) { return x >= 0 ? x : 0; }
 
-// Sets the main window's caption when windowed.
-void SetMainCaption(const std::string& caption);
-
 }  // namespace kvt

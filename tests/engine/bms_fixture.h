@@ -15,7 +15,7 @@
 #include "engine/common/log.h"
 #include "engine/fatal.h"
 #include "engine/play_state.h"
-#include "game/screen_state.h"
+#include "engine/common/screen_state.h"
 #include "platform/clock.h"
 #include "screen/skin.h"
 #include "tests/support/fixtures.h"

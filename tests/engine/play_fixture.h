@@ -25,7 +25,7 @@
 #include "engine/play_step.h"
 #include "engine/replay.h"
 #include "engine/wav_control.h"
-#include "game/screen_state.h"
+#include "engine/common/screen_state.h"
 #include "net/net_send.h"
 #include "platform/clock.h"
 #include "platform/pump.h"

@@ -4,7 +4,7 @@
 #include "engine/common/app_path.h"
 #include "engine/common/log.h"
 #include "engine/play_state.h"
-#include "game/screen_state.h"
+#include "engine/common/screen_state.h"
 #include "media/display.h"
 #include "media/pictures.h"
 #include "media/present.h"

@@ -19,7 +19,7 @@
 #include "engine/load.h"
 #include "engine/play_loop.h"
 #include "engine/play_state.h"
-#include "game/screen_state.h"
+#include "engine/common/screen_state.h"
 #include "media/display.h"
 #include "media/present.h"
 #include "platform/clock.h"

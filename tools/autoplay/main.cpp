@@ -16,11 +16,15 @@
 #include "engine/load.h"
 #include "engine/play_loop.h"
 #include "engine/play_state.h"
-#include "game/screen_state.h"
+#include "engine/common/screen_state.h"
+#include "engine/install_hooks.h"
+#include "game/install_hooks.h"
 #include "media/display.h"
 #include "media/sound_device.h"
+#include "net/install_hooks.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "screen/install_hooks.h"
 #include "screen/skin.h"
 
 using namespace kvt;
@@ -48,6 +52,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  InstallEngineHooks();
+  InstallScreenHooks();
+  InstallGameHooks();
+  InstallNetHooks();
   DeleteDebugLog();
   DebugLog("kelvtorvix auto-play", 0);
   InitJudgeWindowTable();

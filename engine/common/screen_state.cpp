@@ -1,4 +1,4 @@
-#include "game/screen_state.h"
+#include "engine/common/screen_state.h"
 
 namespace kvt {
 ScreenState screenstate;

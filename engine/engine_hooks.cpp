@@ -1,0 +1,5 @@
+#include "engine/engine_hooks.h"
+
+namespace kvt {
+EngineHooks enginehooks;
+}  // namespace kvt

@@ -1,0 +1,10 @@
+#include "game/install_hooks.h"
+
+#include "engine/engine_hooks.h"
+#include "game/main_window.h"
+
+namespace kvt {
+
+void InstallGameHooks() { enginehooks.game.Loading = Loading; }
+
+}  // namespace kvt

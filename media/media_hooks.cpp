@@ -1,0 +1,5 @@
+#include "media/media_hooks.h"
+
+namespace kvt {
+MediaHooks mediahooks;
+}  // namespace kvt

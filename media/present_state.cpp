@@ -1,0 +1,5 @@
+#include "media/present_state.h"
+
+namespace kvt {
+PresentState present;
+}  // namespace kvt

@@ -1,0 +1,5 @@
+#include "screen/play_screen_state.h"
+
+namespace kvt {
+PlayScreenState playscreen;
+}  // namespace kvt
