@@ -14,7 +14,14 @@
 #include "engine/chart_sounds.h"
 #include "engine/common/app_path.h"
 #include "engine/common/log.h"
+#include "engine/common/screen_state.h"
 #include "engine/common/settings.h"
+#include "engine/engine_hooks.h"
+#include "engine/install_hooks.h"
+#include "game/install_hooks.h"
+#include "media/media_hooks.h"
+#include "net/install_hooks.h"
+#include "screen/install_hooks.h"
 #include "engine/course.h"
 #include "engine/fatal.h"
 #include "engine/load.h"
@@ -24,7 +31,6 @@
 #include "engine/play_step.h"
 #include "engine/replay.h"
 #include "engine/wav_control.h"
-#include "game/screen_state.h"
 #include "media/display.h"
 #include "media/input.h"
 #include "media/pictures.h"
@@ -153,6 +159,14 @@ void ResetAllModuleState() {
   ClockSetManual(false);
   RndSetHook(nullptr);
   Randomize(12345u);
+
+  // Whatever a test put into the hooks, the program's own calls again.
+  mediahooks = MediaHooks{};
+  enginehooks = EngineHooks{};
+  InstallEngineHooks();
+  InstallScreenHooks();
+  InstallGameHooks();
+  InstallNetHooks();
 }
 
 }  // namespace kvt::test
