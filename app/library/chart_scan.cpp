@@ -173,8 +173,16 @@ class HeaderScan {
   }
 
   void channelLine(std::string_view line) {
-    const int32_t measure = lenientInt(mid(line, 1, 3));
-    const int32_t channel = lenientInt(mid(line, 4, 2));
+    int32_t measure, channel;
+    auto digit = [&](size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+    if (digit(0) && digit(1) && digit(2) && digit(3) && digit(4)) {
+      // Nearly every line: five digits, read as the lenient numbers would.
+      measure = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+      channel = (line[3] - '0') * 10 + (line[4] - '0');
+    } else {
+      measure = lenientInt(mid(line, 1, 3));
+      channel = lenientInt(mid(line, 4, 2));
+    }
     if (measure > highest_) highest_ = measure;
     if (channel == 2) {
       if (measure >= 0 && measure < kMeasureSlots) {
@@ -256,8 +264,11 @@ class HeaderScan {
 }  // namespace
 
 void ScanChartHeader(const std::string& path, int32_t index) {
-  if (!FileExists(path)) return;
   if (index < 0 || static_cast<size_t>(index) >= library.SongList.size()) return;
+  std::string bytes;
+  FileReadStatus st = ReadRegularFile(path, bytes, kMaxChartBytes);
+  // No file there (or a folder, a device): nothing happens.
+  if (st == FileReadStatus::Missing || st == FileReadStatus::NotRegular) return;
   SongRecord& rec = library.SongList[static_cast<size_t>(index)];
   rec.Path = path;
   rec.Player = 1;
@@ -265,9 +276,6 @@ void ScanChartHeader(const std::string& path, int32_t index) {
   rec.Rank = 2;
   rec.WavCount = 0;
   rec.BmpCount = 0;
-
-  std::string bytes;
-  FileReadStatus st = ReadRegularFile(path, bytes, kMaxChartBytes);
   if (st != FileReadStatus::Ok) {
     DebugLog("chart not read: " + path + " (" + FileReadStatusText(st) + ")");
     return;

@@ -33,25 +33,45 @@ void keepFlagsInStep() {
   library.SongHasRecord.resize(n, false);
 }
 
-// Names of the subfolders of dir (ending in '/') that a search enters,
-// sorted so that results are stable. Names starting with "." are never
-// entered. With followLinks false a symbolic link to a folder is left out,
-// so a deep search cannot run round a link loop.
-std::vector<std::string> listSubfolders(const std::string& dir, bool followLinks) {
-  std::vector<std::string> out;
+struct FolderEntry {
+  std::string name;
+  unsigned char type;  // DT_ type of readdir; DT_UNKNOWN where the file system does not tell
+};
+
+// The entries of dir (ending in '/') but "." and "..", sorted by name so
+// that results are stable; false when the folder cannot be read.
+bool readFolder(const std::string& dir, std::vector<FolderEntry>& out) {
+  out.clear();
   DIR* d = ::opendir(dir.c_str());
-  if (!d) return out;
+  if (!d) return false;
   while (dirent* e = ::readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    std::string name = e->d_name;
-    struct stat st {};
-    std::string full = dir + name;
-    int rc = followLinks ? ::stat(full.c_str(), &st) : ::lstat(full.c_str(), &st);
-    if (rc == 0 && S_ISDIR(st.st_mode)) out.push_back(std::move(name));
+    if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+    out.push_back({e->d_name, e->d_type});
   }
   ::closedir(d);
-  std::sort(out.begin(), out.end());
-  return out;
+  std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+// Whether an entry is a regular file (a link to one counts).
+bool isRegularEntry(const std::string& dir, const FolderEntry& e) {
+  if (e.type == DT_REG) return true;
+  if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
+  struct stat st {};
+  return ::stat((dir + e.name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether a search enters the entry as a subfolder. Names starting with
+// "." are never entered. With followLinks false a symbolic link to a
+// folder is not, so a deep search cannot run round a link loop.
+bool isSubfolderEntry(const std::string& dir, const FolderEntry& e, bool followLinks) {
+  if (e.name[0] == '.') return false;
+  if (e.type == DT_DIR) return true;
+  if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
+  struct stat st {};
+  const std::string full = dir + e.name;
+  const int rc = followLinks ? ::stat(full.c_str(), &st) : ::lstat(full.c_str(), &st);
+  return rc == 0 && S_ISDIR(st.st_mode);
 }
 
 std::vector<std::string> splitPatterns(const std::string& patterns) {
@@ -64,6 +84,19 @@ std::vector<std::string> splitPatterns(const std::string& patterns) {
     start = semi + 1;
   }
   return out;
+}
+
+// Appends to FoundFiles the regular files of the folder listing that fit
+// each pattern in turn: a folder or a device named like a chart is none.
+void addMatchingFiles(const std::string& dir, const std::vector<FolderEntry>& entries, const std::string& patterns) {
+  for (const std::string& pattern : splitPatterns(patterns)) {
+    for (const FolderEntry& e : entries) {
+      if (!MatchesPattern(e.name, pattern) || !isRegularEntry(dir, e)) continue;
+      library.FoundFiles.push_back(dir + e.name);
+      library.FoundCount += 1;
+    }
+  }
+  SetMenuCaption("Seaching " + std::to_string(library.FoundCount) + "... " + dir);
 }
 }  // namespace
 
@@ -105,7 +138,8 @@ void AddSong(const std::string& path) {
   library.SongList.back() = SongRecord{};
   library.SongCleared.back() = false;
   library.SongHasRecord.back() = false;
-  if (FileExists(path)) ScanChartHeader(path, library.SongCount);
+  // The scan leaves the entry empty for a path that names no file.
+  ScanChartHeader(path, library.SongCount);
   library.ListTotalTime += library.SongList.back().Length;
   ShowListProgress();
 }
@@ -137,9 +171,14 @@ void SearchFolderTree(const std::string& folder, const std::string& patterns, in
   }
   library.SearchDepth += 1;
   const bool entersSubfolders = recurse != 0 && !(library.SearchDepth >= 2 && !library.DeepSearch);
+  std::vector<FolderEntry> entries;
+  readFolder(dir, entries);
   std::vector<std::string> subfolders;
-  if (entersSubfolders) subfolders = listSubfolders(dir, !library.DeepSearch);
-  SearchFilesInFolder(dir, patterns);
+  if (entersSubfolders) {
+    for (const FolderEntry& e : entries)
+      if (isSubfolderEntry(dir, e, !library.DeepSearch)) subfolders.push_back(e.name);
+  }
+  addMatchingFiles(dir, entries, patterns);
   if (!entersSubfolders) {
     library.SearchDepth -= 1;
     return;
@@ -150,15 +189,9 @@ void SearchFolderTree(const std::string& folder, const std::string& patterns, in
 
 void SearchFilesInFolder(const std::string& folder, const std::string& patterns) {
   const std::string dir = AddBackslash(folder);
-  // Only regular files (and links to them) are charts: a folder or a
-  // device whose name fits the pattern is not.
-  for (const std::string& pattern : splitPatterns(patterns)) {
-    for (std::string& name : ListFiles(dir, pattern)) {
-      library.FoundFiles.push_back(dir + name);
-      library.FoundCount += 1;
-    }
-  }
-  SetMenuCaption("Seaching " + std::to_string(library.FoundCount) + "... " + dir);
+  std::vector<FolderEntry> entries;
+  readFolder(dir, entries);
+  addMatchingFiles(dir, entries, patterns);
 }
 
 std::string ListTimeText(int64_t totalMs) {
