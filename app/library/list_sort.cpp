@@ -40,6 +40,9 @@ TextKeys makeTextKeys(const std::vector<SongRecord>& list, size_t n, std::string
   t.rest.resize(restBytes);
   size_t at = 0;
   for (size_t i = 0; i < n; ++i) {
+    // Texts longer than a few letters lie elsewhere in memory; ask for
+    // them a few records ahead.
+    if (i + 8 < n) __builtin_prefetch((list[i + 8].*field).data());
     const std::string& s = list[i].*field;
     TextKey& k = t.keys[i];
     unsigned char head[16] = {};
@@ -91,13 +94,29 @@ void sortSongList(std::vector<Key>& keys, Less less) {
         std::swap(from[static_cast<size_t>(i)], from[static_cast<size_t>(j)]);
       });
   // Each cycle of the permutation goes round through one temporary record.
+  // The records a cycle reaches next are fetched ahead: they lie anywhere
+  // in the list, and waiting for each one would take most of the time.
+  auto fetch = [&](size_t k) {
+    const char* p = reinterpret_cast<const char*>(&L.SongList[k]);
+    for (size_t b = 0; b < sizeof(SongRecord); b += 64) __builtin_prefetch(p + b);
+  };
+  constexpr int kAhead = 6;
   std::vector<bool> placed(n, false);
   for (size_t start = 0; start < n; ++start) {
     if (placed[start] || static_cast<size_t>(from[start]) == start) continue;
+    size_t ahead = start;
+    for (int d = 0; d < kAhead && (d == 0 || ahead != start); ++d) {
+      ahead = static_cast<size_t>(from[ahead]);
+      if (ahead != start) fetch(ahead);
+    }
     SongRecord tmp = std::move(L.SongList[start]);
     size_t j = start;
     while (static_cast<size_t>(from[j]) != start) {
       const size_t k = static_cast<size_t>(from[j]);
+      if (ahead != start) {
+        ahead = static_cast<size_t>(from[ahead]);
+        if (ahead != start) fetch(ahead);
+      }
       L.SongList[j] = std::move(L.SongList[k]);
       placed[j] = true;
       j = k;
