@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/library/list_files.h"
@@ -38,6 +39,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_path = g_dir + "/input.bms";
   g_copy = g_dir + "/copy.kbl";
   AppPath = g_dir;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(g_dir, ec);
+  });
   // Message boxes are answered at once.
   SetLibraryMessageHook([](const std::string&, const std::string&, const std::string&) {});
   return 0;
