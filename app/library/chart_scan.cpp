@@ -267,8 +267,11 @@ void ScanChartHeader(const std::string& path, int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= library.SongList.size()) return;
   std::string bytes;
   FileReadStatus st = ReadRegularFile(path, bytes, kMaxChartBytes);
-  // No file there (or a folder, a device): nothing happens.
-  if (st == FileReadStatus::Missing || st == FileReadStatus::NotRegular) return;
+  // No file there (or a folder, a device): the entry stays as it is.
+  if (st == FileReadStatus::Missing || st == FileReadStatus::NotRegular) {
+    DebugLog("chart not found: " + path + " (" + FileReadStatusText(st) + ")");
+    return;
+  }
   SongRecord& rec = library.SongList[static_cast<size_t>(index)];
   rec.Path = path;
   rec.Player = 1;

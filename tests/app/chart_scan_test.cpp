@@ -130,7 +130,7 @@ TEST_F(ChartScanTest, LongEventTablesGetALength) {
   EXPECT_EQ(r.Length, static_cast<int32_t>(std::nearbyint(pos * 1250 / 2)));
 }
 
-TEST_F(ChartScanTest, PathsThatAreNoReadableChart) {
+TEST_F(ChartScanTest, PathsThatAreNoChart) {
   // A folder named like a chart, a missing file: an entry of empty fields.
   std::filesystem::create_directories(app_ + "/charts/dir.bms");
   ClearList();
@@ -142,8 +142,14 @@ TEST_F(ChartScanTest, PathsThatAreNoReadableChart) {
     EXPECT_EQ(r.PlayLevel, 0);
   }
   EXPECT_EQ(library.SongCleared.size(), 2u);
+  const std::string log = LogSinceStart();
+  EXPECT_NE(log.find("chart not found: " + app_ + "/charts/dir.bms (not a regular file)"), std::string::npos);
+  EXPECT_NE(log.find("chart not found: " + app_ + "/charts/missing.bms (missing)"), std::string::npos);
 
-  // A chart that cannot be read keeps the defaults and its path.
+}
+
+// A chart that cannot be read keeps the defaults and its path.
+TEST_F(ChartScanTest, UnreadableChartKeepsTheDefaults) {
   const std::string locked = WriteFile(app_ + "/charts/locked.bms", "#TITLE secret\r\n#PLAYLEVEL 9\r\n");
   ::chmod(locked.c_str(), 0);
   if (::geteuid() == 0) {
