@@ -1,6 +1,7 @@
 // The quick header scan of a chart for its list entry: the header keywords,
 // the #WAV and #BMP line counts, and a play length from the measure
 // lengths and tempo changes. Much less than the full chart reader reads.
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -130,8 +131,15 @@ class HeaderScan {
       e.Channel = -1;
       events_.push_back(e);
     }
+    // By position; among equal positions a measure's entries stay together
+    // (a change rounded to place 192 of a measure shares its position with
+    // the next bar line), so that the rescaling below adds each measure once.
     LibraryQuickSort<int64_t>(
-        static_cast<int32_t>(events_.size()) - 1, [&](int32_t i) { return events_[static_cast<size_t>(i)].Position; },
+        static_cast<int32_t>(events_.size()) - 1,
+        [&](int32_t i) {
+          const ScanEvent& e = events_[static_cast<size_t>(i)];
+          return e.Position * 1024 + e.Measure;
+        },
         [](int64_t a, int64_t b) { return a < b; },
         [&](int32_t i, int32_t j) { std::swap(events_[static_cast<size_t>(i)], events_[static_cast<size_t>(j)]); });
     rec_.Length = computeLength();
@@ -170,6 +178,28 @@ class HeaderScan {
     double ms = static_cast<double>(last * 1250) / bpm - (corr * 1250.0) / bpm;
     double r = std::nearbyint(ms);
     return fitsInt32(r) ? static_cast<int32_t>(r) : 0;
+  }
+
+  // A chart can hold millions of tempo pairs, but only 192 places per
+  // measure: past a size no real chart reaches, changes at the same place
+  // are merged (the later one in the file wins, a value of 0 never does),
+  // so the table stays small whatever the file holds.
+  void compactTempoEvents() {
+    std::stable_sort(events_.begin(), events_.end(), [](const ScanEvent& a, const ScanEvent& b) {
+      return a.Position != b.Position ? a.Position < b.Position : a.Measure < b.Measure;
+    });
+    size_t out = 0;
+    for (size_t i = 0; i < events_.size(); ++i) {
+      if (out > 0 && events_[out - 1].Position == events_[i].Position &&
+          events_[out - 1].Measure == events_[i].Measure) {
+        if (events_[i].Value > 0 || events_[out - 1].Value <= 0) events_[out - 1] = events_[i];
+      } else {
+        events_[out++] = events_[i];
+      }
+    }
+    events_.resize(out);
+    events_.shrink_to_fit();
+    compactAt_ = std::max<size_t>(compactAt_, 2 * out);
   }
 
   void channelLine(std::string_view line) {
@@ -212,6 +242,7 @@ class HeaderScan {
         e.Position = static_cast<int64_t>(measure) * 192 + e.PosInMeasure;
         e.Value = hexPair(pair);
         events_.push_back(e);
+        if (events_.size() >= compactAt_) compactTempoEvents();
       }
     }
   }
@@ -258,6 +289,7 @@ class HeaderScan {
   std::array<float, kMeasureSlots> lengths_{};
   std::vector<ScanEvent> events_;
   int32_t highest_ = 0;
+  size_t compactAt_ = 1u << 18;
   int32_t wavCount_ = 0, bmpCount_ = 0;
 };
 

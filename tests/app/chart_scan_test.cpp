@@ -130,6 +130,29 @@ TEST_F(ChartScanTest, LongEventTablesGetALength) {
   EXPECT_EQ(r.Length, static_cast<int32_t>(std::nearbyint(pos * 1250 / 2)));
 }
 
+// Millions of tempo pairs: changes at the same place are merged, and the
+// pairs of a long line that round to place 192 of their measure (the place
+// of the next bar line) are counted in their own measure.
+TEST_F(ChartScanTest, MillionsOfTempoChangesStayBounded) {
+  auto chart = [](const char* even, const char* odd) {
+    std::string t = "#BPM 120\r\n";
+    for (int m = 0; m < 10; ++m) {
+      char head[16];
+      std::snprintf(head, sizeof head, "#%03d03:", m);
+      t += head;
+      for (int k = 0; k < 200000; ++k) t += (k % 2) ? odd : even;
+      t += "78\r\n";
+    }
+    return t;
+  };
+  // The last pair of measure 9 rounds to place 192 of it: position 1920.
+  EXPECT_EQ(Scan(chart("78", "78")).Length, 1920 * 1250 / 120);
+  // Tempo 60 and 120 by turns: somewhere between the two.
+  SongRecord r = Scan(chart("3C", "78"));
+  EXPECT_GE(r.Length, 1920 * 1250 / 120);
+  EXPECT_LE(r.Length, 1920 * 1250 / 60);
+}
+
 TEST_F(ChartScanTest, PathsThatAreNoChart) {
   // A folder named like a chart, a missing file: an entry of empty fields.
   std::filesystem::create_directories(app_ + "/charts/dir.bms");
