@@ -78,18 +78,23 @@ FileReadStatus ReadRegularFile(const std::string& path, std::string& out, uint64
   FileReadStatus result = FileReadStatus::Ok;
   for (;;) {
     if (have == out.size()) {
-      // The file may have grown since fstat; read on in chunks.
-      if (out.size() >= maxBytes) {
-        char probe;
-        ssize_t r = ::read(fd, &probe, 1);
-        if (r > 0) result = FileReadStatus::TooLarge;
-        else if (r < 0 && errno != EINTR) result = FileReadStatus::IoError;
+      // At the size fstat gave most files end, which a small read tells
+      // without growing the buffer; a file that grew since is read on.
+      char probe[4096];
+      ssize_t r = ::read(fd, probe, sizeof probe);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        result = FileReadStatus::IoError;
         break;
       }
-      size_t grow = out.size() < 65536 ? 65536 : out.size();
-      uint64_t cap = maxBytes - out.size();
-      if (grow > cap) grow = static_cast<size_t>(cap);
-      out.resize(out.size() + grow);
+      if (r == 0) break;
+      if (static_cast<uint64_t>(have) + static_cast<uint64_t>(r) > maxBytes) {
+        result = FileReadStatus::TooLarge;
+        break;
+      }
+      out.append(probe, static_cast<size_t>(r));
+      have += static_cast<size_t>(r);
+      continue;
     }
     ssize_t r = ::read(fd, out.data() + have, out.size() - have);
     if (r < 0) {

@@ -7,7 +7,8 @@ SECONDS_EACH=${2:-60}
 SHARED_CHARTS=../shared/testdata/charts
 
 # run_target TARGET SEED_FOLDER PATTERN: seeds are the files of the folder
-# whose names match the pattern (case ignored).
+# whose names match the pattern (case ignored), and the files of
+# fuzz/seeds/TARGET where there is one.
 run_target() {
   local target=$1 seeds=$2 pattern=$3
   [ -x "$BUILD/$target" ] || return 0
@@ -15,6 +16,9 @@ run_target() {
   corpus=$(mktemp -d)
   if [ -d "$seeds" ]; then
     find "$seeds" -type f -iname "$pattern" -exec cp {} "$corpus"/ \; 2>/dev/null || true
+  fi
+  if [ -d "fuzz/seeds/$target" ]; then
+    cp fuzz/seeds/"$target"/* "$corpus"/ 2>/dev/null || true
   fi
   echo "== fuzz $target for ${SECONDS_EACH}s ($(ls "$corpus" | wc -l) seeds)"
   ASAN_OPTIONS=detect_leaks=0 "$BUILD/$target" -max_total_time="$SECONDS_EACH" -max_len=262144 \
@@ -30,4 +34,7 @@ run_target fuzz_skin data/kvtfiles '*.brd'
 # The generated system sounds and select pictures of the fuzz build.
 run_target fuzz_sound "$BUILD/_kvtfiles/wav" '*.wav'
 run_target fuzz_picture "$BUILD/_kvtfiles" '*.bmp'
+# List and course files and the chart header scan: the test charts and a
+# few list and course files of both forms.
+run_target fuzz_library "$SHARED_CHARTS" '*.bm[se]'
 
