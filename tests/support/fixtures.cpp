@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/library/list_store.h"
 #include "engine/bg_pictures.h"
 #include "engine/chart.h"
 #include "engine/chart_sounds.h"
@@ -115,6 +116,7 @@ void ResetAllModuleState() {
   // From the top layer down, so that nothing released below is still held
   // above.
   netplay = NetPlayState{};
+  ResetLibrary();
   screenstate = ScreenState{};
 
   skin = SkinTables{};
