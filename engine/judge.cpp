@@ -64,8 +64,8 @@ bool JudgeNote(int32_t objIndex, float difference, bool useGiven, float& judgedV
   if (objIndex < 0 || objIndex >= chart.ObjCount || objIndex >= static_cast<int32_t>(chart.ObjList.size())) return false;
   ObjRec& note = chart.ObjList[static_cast<size_t>(objIndex)];
   // Only lane notes are judged.
-  if (note.Channel < FIRST_NOTE_CHANNEL || note.Channel >= FIRST_NOTE_CHANNEL + NUM_LANES) return false;
-  const int side = note.Channel / 10 - 1;
+  if (!IsLaneChannel(note.Channel)) return false;
+  const int side = SideOfLaneChannel(note.Channel);
   const int lane = note.Channel - FIRST_NOTE_CHANNEL;
   const int32_t now = static_cast<int32_t>(timeGetTime());
   const int32_t* W = chart.JudgeWindows;

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int32_t kComposeSize = 256;
 // The POOR picture stays for one 4/4 measure after a BAD or POOR.
-constexpr double kPoorLength = 192;
+constexpr double kPoorLength = POSITIONS_PER_MEASURE;
 
 bool IsComposeSize() { return skin.BgaArea.w == kComposeSize && skin.BgaArea.h == kComposeSize; }
 

@@ -139,7 +139,7 @@ void DrawPlayerHud(int32_t i) {
     if (c <= 6) {
       const SkinRect& r = skin.ClassRects[i][c];
       // Rises a pixel every 12 units and drops back on the beat.
-      DrawSpriteAt(back, r, r.X, r.Y - (iround(play.PlayPosition) % 48) / 12);
+      DrawSpriteAt(back, r, r.X, r.Y - (iround(play.PlayPosition) % POSITIONS_PER_BEAT) / 12);
     }
   }
 

@@ -106,7 +106,7 @@ void DrawLanes(Surface* back, float dt) {
     const int32_t next = play.LaneNextNote[lane];
     if (next >= 0 && next < chart.ObjCount && next < static_cast<int32_t>(chart.ObjList.size()) &&
         std::fabs(chart.ObjList[static_cast<size_t>(next)].Position - play.PlayPosition) < great)
-      DrawSprite(back, skin.BlinkRects[Side(ch / 10 - 1)][lane]);
+      DrawSprite(back, skin.BlinkRects[Side(SideOfLaneChannel(ch))][lane]);
     DrawLaneBeam(back, ch, dt);
   }
 }
@@ -119,7 +119,7 @@ void DrawProgressBars(Surface* back) {
   if (!(t < chart.ChartHeader.Length) || len == 0) return;
   const int32_t measure = iround(play.CurrentMeasure);
   const double quarter =
-      measure >= 0 && measure <= MAX_MEASURE ? 48.0 * chart.MeasureLength[static_cast<size_t>(measure)] : 0.0;
+      measure >= 0 && measure <= MAX_MEASURE ? POSITIONS_PER_BEAT * static_cast<double>(chart.MeasureLength[static_cast<size_t>(measure)]) : 0.0;
   const int32_t q = iround(quarter);
   const int32_t m = q != 0 ? iround(play.PlayPosition - play.CurrentMeasureStart) % q : 0;
   for (size_t i = 0; i < 4; ++i) {
@@ -215,7 +215,7 @@ void DrawBombs(Surface* back) {
       if (f >= 0 && static_cast<size_t>(f) < c.Frames.size()) c.Current = c.Frames[static_cast<size_t>(f)];
     }
     if (!Defined(bomb)) continue;
-    const int32_t p = ch / 10 - 1;
+    const int32_t p = SideOfLaneChannel(ch);
     const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(ch - 10)];
     const SkinRect& judge = skin.JudgePosRects[p][Side(p)];
     const int64_t x = int64_t{n.X} + skin.ClipSprites[n.Clip].Width / 2 - c.Width / 2;

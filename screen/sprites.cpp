@@ -157,7 +157,7 @@ void DrawJudge(int32_t slot, bool blink) {
     if (t > 900) {
       zoom = (t - 900) / 3;
     } else {
-      int32_t m = iround(play.PlayPosition) % 48;
+      int32_t m = iround(play.PlayPosition) % POSITIONS_PER_BEAT;
       if (m < 8) zoom = iround(12 - 1.5 * m);
     }
   }
@@ -167,7 +167,7 @@ void DrawJudge(int32_t slot, bool blink) {
   if (stretch) {
     double fade = std::max(100 - t, 0) / 100.0;
     int32_t pop = iround(fade * fade * 20);
-    int32_t q = iround(play.PlayPosition) % 192;
+    int32_t q = iround(play.PlayPosition) % POSITIONS_PER_MEASURE;
     int32_t a = q < 8 ? 1 : 0;
     left -= int64_t{a} * q + pop;
     top -= zoom / 2;
