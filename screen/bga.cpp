@@ -120,8 +120,7 @@ void Letterbox() {
 
 Rect AreaOnScreen() {
   const SkinArea& a = skin.BgaArea;
-  auto c = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  return Rect{a.x, a.y, c(int64_t{a.x} + a.w), c(int64_t{a.y} + a.h)};
+  return Rect{a.x, a.y, SaturatedInt32(int64_t{a.x} + a.w), SaturatedInt32(int64_t{a.y} + a.h)};
 }
 
 }  // namespace

@@ -323,7 +323,7 @@ std::string SkinPicturePath(const std::string& field) {
   std::string name = Trim(field);
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty()) return name;
-  if (name.find(':') == std::string::npos && name[0] != '/') name = AppPath + "/_kvtfiles/" + name;
+  if (name.find(':') == std::string::npos && name[0] != '/') name = DataFolder() + "/" + name;
   std::string found = ResolvePath(name);
   return found.empty() ? name : found;
 }

@@ -17,6 +17,8 @@ struct SkinRect {
   int16_t X = 0, Y = 0, W = 0, H = 0;
   bool operator==(const SkinRect&) const = default;
 };
+// A skin position the skin never gave is all zeros and draws nothing.
+inline bool SkinRectDefined(const SkinRect& r) { return r.Res != 0 || r.X != 0 || r.Y != 0 || r.W != 0 || r.H != 0; }
 
 // An animated sprite cut from one skin surface.
 struct ClipSprite {
