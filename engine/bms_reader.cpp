@@ -213,25 +213,16 @@ class Reader {
       OpenRandomGroup(line);
       return true;
     }
-    if (StartsWithCI(line, "IF ")) {
-      // The chosen block ends where the next one begins.
+    // The chosen block ends at an #ENDIF (#END IF, #ENDRANDOM) or where the
+    // next #IF begins; the group closes after its last #IF.
+    const bool nextIf = StartsWithCI(line, "IF ");
+    if (nextIf || StartsWithCI(line, "END")) {
       if (depth_ > 0) {
         DebugLog("RANDOM END: " + std::string(line));
         if (group.AllIfsSeen()) {
           depth_--;
         } else {
-          group.CountIf();
-          skipping_ = true;
-        }
-      }
-      return true;
-    }
-    if (StartsWithCI(line, "END")) {
-      if (depth_ > 0) {
-        DebugLog("RANDOM END: " + std::string(line));
-        if (group.AllIfsSeen()) {
-          depth_--;
-        } else {
+          if (nextIf) group.CountIf();
           skipping_ = true;
         }
       }

@@ -65,7 +65,7 @@ void DrawFieldPieces(Surface* back) {
 // rises ten times faster than it fades.
 void DrawLaneBeam(Surface* back, int32_t ch, float dt) {
   const size_t lane = static_cast<size_t>(ch - FIRST_NOTE_CHANNEL);
-  const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(ch - 10)];
+  const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(NoteSpriteIndex(ch))];
   const ClipSprite& b = skin.ClipSprites[n.LightClip];
   const Surface* sheet = skin.SkinSurfaces[b.Surface].get();
   // A lane the skin gives no sprite has no beam.
@@ -208,7 +208,7 @@ void DrawBombs(Surface* back) {
     }
     if (!SkinRectDefined(bomb)) continue;
     const int32_t p = SideOfLaneChannel(ch);
-    const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(ch - 10)];
+    const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(NoteSpriteIndex(ch))];
     const SkinRect& judge = skin.JudgePosRects[p][Side(p)];
     const int64_t x = int64_t{n.X} + skin.ClipSprites[n.Clip].Width / 2 - c.Width / 2;
     const int64_t y = (options.SplitMode ? judge.Y / 2 : judge.Y) - int64_t{c.Height / 2};

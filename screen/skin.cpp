@@ -356,9 +356,9 @@ void NumberFontLine(SkinTables& s, const SkinLine& L) {
 
 void NoteLine(SkinTables& s, const SkinLine& L) {
   int ch = 0;
-  if (!SetInteger(Mid(L.text, 6, 2), ch) || ch < 10 || ch > 60) return;
+  if (!SetInteger(Mid(L.text, 6, 2), ch) || ch < NOTE_SPRITE_FIRST_CHANNEL || ch > NOTE_SPRITE_LAST_CHANNEL) return;
   std::vector<std::string> f = Split(Mid(L.text, 9), ',');
-  NoteSprite& n = s.NoteSprites[static_cast<size_t>(ch - 10)];
+  NoteSprite& n = s.NoteSprites[static_cast<size_t>(NoteSpriteIndex(ch))];
   int64_t clip = HexValue(Field(f, 0));
   if (clip <= 255) n.Clip = static_cast<uint8_t>(clip);
   int64_t light = HexValue(Field(f, 1));
@@ -689,7 +689,8 @@ SkinRect ParseSkinRect(const std::string& line) { return RectFields(SkinLine(lin
 void ApplyScratchSide() {
   for (int p = 0; p < 2; ++p) {
     bool right = settings.ScratchSide[p];
-    for (int i = 10 * p; i < 10 * p + 10; ++i) {
+    // Player p's bar line and lanes.
+    for (int i = BarLineSpriteIndex(p); i < BarLineSpriteIndex(p) + SIDE_CHANNEL_STEP; ++i) {
       NoteSprite& n = skin.NoteSprites[static_cast<size_t>(i)];
       n.X = right ? n.RightX : n.NormalX;
     }

@@ -39,7 +39,15 @@ struct NumberFont {
   uint8_t Spacing = 0;
 };
 
-// The note sprite of one channel (index channel - 10).
+// NoteSprites holds channels 10..60 at channel - 10: a lane's sprite at
+// its channel, the bar line of player p (0, 1) at 10 x p, which are the
+// channels 10 and 20 no note uses.
+constexpr int32_t NOTE_SPRITE_FIRST_CHANNEL = 10;
+constexpr int32_t NOTE_SPRITE_LAST_CHANNEL = 60;
+constexpr int32_t NoteSpriteIndex(int32_t ch) { return ch - NOTE_SPRITE_FIRST_CHANNEL; }
+constexpr int32_t BarLineSpriteIndex(int32_t player) { return NoteSpriteIndex(NOTE_SPRITE_FIRST_CHANNEL * (player + 1)); }
+
+// The note sprite of one channel (index NoteSpriteIndex).
 struct NoteSprite {
   uint8_t Clip = 0;
   int16_t X = 0;        // in use, from NormalX or RightX
@@ -70,7 +78,7 @@ struct SkinTables {
   std::array<uint8_t, 256> ClipList{};
 
   std::array<NumberFont, 256> NumberFonts;
-  std::array<NoteSprite, 51> NoteSprites;  // index channel - 10; 0 and 10 bar lines
+  std::array<NoteSprite, NOTE_SPRITE_LAST_CHANNEL - NOTE_SPRITE_FIRST_CHANNEL + 1> NoteSprites;  // by NoteSpriteIndex
 
   int16_t LayerCount = -1;
   std::array<uint8_t, 256> LayerIds{};
