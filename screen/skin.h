@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/channels.h"
 #include "platform/surface.h"
 
 namespace kvt {
@@ -107,7 +108,7 @@ struct SkinTables {
   std::array<SkinRect, 4> LenRects{};
   std::array<bool, 4> LenDefined{};
   SkinArea MessageArea, TitleArea;
-  SkinRect BlinkRects[2][19]{};  // (side, channel - 11)
+  SkinRect BlinkRects[2][NUM_LANES]{};  // (side, channel - FIRST_NOTE_CHANNEL)
   SkinRect ClassRects[2][7]{};   // SS, S, A, B, C, D, E
   std::array<SkinRect, 3> BombRects{};  // GOOD, GREAT, PERFECT
   std::array<Rect, 97> SysFontRects{};  // character code c at c - 32

@@ -175,6 +175,6 @@ enum KeyFunction : int16_t {
   KeyFnShift = 8,  // the function shift
 };
 constexpr bool IsMenuFunction(int32_t v) { return v >= KeyFnEsc && v <= KeyFnShift; }
-constexpr bool IsLaneFunction(int32_t v) { return (v >= 11 && v <= 19) || (v >= 21 && v <= 29); }
+constexpr bool IsLaneFunction(int32_t v) { return IsP1NoteChannel(v) || IsP2NoteChannel(v); }
 
 }  // namespace kvt
