@@ -411,7 +411,7 @@ class Reader {
           if (line.size() > 3 && line[3] == ' ') {
             if (StrictSingle(MidFrom(line, 5), v) && v > 0) h.BPM = v;  // a tempo of 0 or below is malformed
           } else {
-            int id = HexValue(Mid(line, 4, 2));
+            int id = DefinitionId(line);
             if (StrictSingle(MidFrom(line, 7), v)) c.BpmTable[id] = v;
           }
         }
@@ -445,14 +445,26 @@ class Reader {
     return true;
   }
 
+  // The id (characters 4-5) and the file (from character 7) of a #WAVxx or
+  // #BMPxx line.
+  static int DefinitionId(std::string_view line) { return HexValue(Mid(line, 4, 2)); }
+  static std::string_view DefinitionFile(std::string_view line) { return Trim(MidFrom(line, 7)); }
+  // The course stage a definition goes to, its tables made; -1 for a stage
+  // beyond them.
+  static int32_t CourseDefinitionStage() {
+    const int32_t stage = chart.CourseStage;
+    if (stage < 0 || stage >= MAX_COURSE_STAGES) return -1;
+    EnsureCourseTables();
+    return stage;
+  }
+
   void Wav(std::string_view line) {
     ChartData& c = chart;
-    int id = HexValue(Mid(line, 4, 2));
-    std::string_view file = Trim(MidFrom(line, 7));
+    const int id = DefinitionId(line);
+    const std::string_view file = DefinitionFile(line);
     if (options.CourseMode) {
-      int32_t stage = c.CourseStage;
-      if (stage < 0 || stage >= MAX_COURSE_STAGES) return;
-      EnsureCourseTables();
+      const int32_t stage = CourseDefinitionStage();
+      if (stage < 0) return;
       std::string path = folder_ + std::string(file);
       c.CourseWavPath[stage][id] = path;
       c.CourseWavLoaded[stage][id] = false;
@@ -469,12 +481,11 @@ class Reader {
 
   void Bmp(std::string_view line) {
     ChartData& c = chart;
-    int id = HexValue(Mid(line, 4, 2));
-    std::string_view file = Trim(MidFrom(line, 7));
+    const int id = DefinitionId(line);
+    const std::string_view file = DefinitionFile(line);
     if (options.CourseMode) {
-      int32_t stage = c.CourseStage;
-      if (stage < 0 || stage >= MAX_COURSE_STAGES) return;
-      EnsureCourseTables();
+      const int32_t stage = CourseDefinitionStage();
+      if (stage < 0) return;
       c.CourseBmpPath[stage][id] = folder_ + std::string(file);
       c.CourseBmpLoaded[stage][id] = false;
       if (settings.CourseLoadMode == 2) LoadCourseBGA(stage, id);

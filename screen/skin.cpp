@@ -289,16 +289,24 @@ std::string SkinPicturePath(const std::string& field) {
   return found.empty() ? name : found;
 }
 
+// The first fields of a #CLIP and a #NUMBER line: the skin surface, the
+// origin (x, y) of the first cell and the cell size.
+template <class Sheet>
+void SheetFields(const std::vector<std::string>& f, Sheet& sheet, int32_t& x, int32_t& y) {
+  SetInteger(Field(f, 0), sheet.Surface);
+  x = IntegerOr<int32_t>(Field(f, 1), 0);
+  y = IntegerOr<int32_t>(Field(f, 2), 0);
+  SetInteger(Field(f, 3), sheet.Width);
+  SetInteger(Field(f, 4), sheet.Height);
+}
+
 void ClipLine(SkinTables& s, const SkinLine& L) {
   int id = static_cast<int>(HexValue(Mid(L.text, 6, 2)));
   if (id < 0 || id > 255) return;
   std::vector<std::string> f = Split(Mid(L.text, 9), ',');
   ClipSprite c = s.ClipSprites[id];
-  SetInteger(Field(f, 0), c.Surface);
-  int32_t x = IntegerOr<int32_t>(Field(f, 1), 0);
-  int32_t y = IntegerOr<int32_t>(Field(f, 2), 0);
-  SetInteger(Field(f, 3), c.Width);
-  SetInteger(Field(f, 4), c.Height);
+  int32_t x, y;
+  SheetFields(f, c, x, y);
   double layout = NumberValue(Field(f, 5));
   double gap = NumberValue(Field(f, 6));
   double count = NumberValue(Field(f, 7));
@@ -336,11 +344,8 @@ void NumberFontLine(SkinTables& s, const SkinLine& L) {
   if (id < 0 || id > 255) return;
   std::vector<std::string> f = Split(Mid(L.text, 8), ',');
   NumberFont& n = s.NumberFonts[id];
-  SetInteger(Field(f, 0), n.Surface);
-  int32_t x = IntegerOr<int32_t>(Field(f, 1), 0);
-  int32_t y = IntegerOr<int32_t>(Field(f, 2), 0);
-  SetInteger(Field(f, 3), n.Width);
-  SetInteger(Field(f, 4), n.Height);
+  int32_t x, y;
+  SheetFields(f, n, x, y);
   double gap = NumberValue(Field(f, 5));
   RoundInto(NumberValue(Field(f, 6)), n.Spacing);
   for (int k = 0; k < 14; ++k) {
