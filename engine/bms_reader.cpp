@@ -156,7 +156,8 @@ void BuildChannelMap() {
   auto& map = chart.ChannelMap;
   for (int i = 0; i < CHANNEL_MAP_SIZE; ++i) map[i] = static_cast<uint8_t>(i);
   if (options.ForcedPlayerSide == 1) {
-    // Player 2's notes and invisible objects move onto player 1.
+    // Player 2's notes and invisible objects move onto player 1 (the whole
+    // decades 20-29 and 40-49).
     for (int i = CH_P2_FIRST - 1; i <= CH_P2_LAST; ++i) map[i] = static_cast<uint8_t>(i - SIDE_CHANNEL_STEP);
     for (int i = CH_INVISIBLE_P2_FIRST - 1; i <= CH_INVISIBLE_P2_LAST; ++i)
       map[i] = static_cast<uint8_t>(i - SIDE_CHANNEL_STEP);
