@@ -61,7 +61,7 @@ int main() {
   kvt::SetDebugLogPath((dir / "debug.txt").string());
 
   // The benchmark lives in build/bench; the data folder is beside the program.
-  std::string data = kvt::AppPath + "/_kvtfiles";
+  std::string data = kvt::DataFolder();
   if (!fs::exists(data)) data = fs::path(kvt::AppPath).parent_path().string() + "/_kvtfiles";
   const std::string skinPath = data + "/default.brd";
   if (!kvt::FileExists(skinPath)) {

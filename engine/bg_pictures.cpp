@@ -6,6 +6,7 @@
 #include "engine/common/settings.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"
+#include "engine/common/numfmt.h"
 #include "media/pictures.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -15,11 +16,6 @@ namespace kvt {
 BgPictures bgpictures;
 
 namespace {
-std::string hexUpper(int32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", static_cast<unsigned>(v));
-  return b;
-}
 // Chart file names as written: '\', letter case and CP932 names are
 // matched against the disk; a name that finds nothing is tried as it is.
 std::string resolveChartFile(const std::string& path) {
@@ -66,8 +62,8 @@ void LoadBmp(int32_t id) {
   // Black only: no colour-space flag, so the high value plays no part.
   if (g.BmpSurface[i]) g.BmpSurface[i]->SetColorKey(0, 0x0F0F0F, false);
   uint32_t ms = timeGetTime() - start;
-  ShowMessage("BGA LOAD: " + hexUpper(id) + " (in " + std::to_string(ms) + "ms)");
-  DebugLog("BGA" + hexUpper(id) + ": " + std::to_string(g.BmpRect[i].right) + "x" +
+  ShowMessage("BGA LOAD: " + HexText(id) + " (in " + std::to_string(ms) + "ms)");
+  DebugLog("BGA" + HexText(id) + ": " + std::to_string(g.BmpRect[i].right) + "x" +
            std::to_string(g.BmpRect[i].bottom) + " on ??? (in " + std::to_string(ms) + "ms)");
 }
 

@@ -43,24 +43,6 @@ std::string SingleText(double v) {
   return mant + exp;
 }
 
-// iround without a library call where the value is in range (adding
-// 1.5 x 2^52 leaves the integer part, rounded half to even).
-inline int32_t FastIround(double x) {
-  if (std::fabs(x) < 2147483647.0) return static_cast<int32_t>((x + 6755399441055744.0) - 6755399441055744.0);
-  return iround(x);
-}
-
-int32_t SaturatedInt32(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
-}
-
-// Rounded to 32 bits, or false when out of range (or not a number).
-bool RoundToInt32(double x, int32_t& out) {
-  double r = std::nearbyint(x);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
-  out = static_cast<int32_t>(r);
-  return true;
-}
 
 // Play length from the channel-03 tempo changes; false when the chart gives
 // no usable length.
@@ -72,7 +54,7 @@ bool ComputeBMSLength(int32_t& out) {
   size_t n = std::min(static_cast<size_t>(c.ObjCount > 0 ? c.ObjCount : 0), c.ObjList.size());
   for (size_t i = 0; i < n; ++i) {
     const ObjRec& obj = c.ObjList[i];
-    if (obj.Channel != 3 || obj.Value <= 0) continue;  // a tempo of 0 changes nothing
+    if (obj.Channel != CH_TEMPO || obj.Value <= 0) continue;  // a tempo of 0 changes nothing
     DebugLog("(" + std::to_string(obj.Position) + ") BPM -> " + SingleText(b));
     if (b > 0) {
       double t = (obj.Position - o) / (b / 1250.0);
@@ -85,7 +67,7 @@ bool ComputeBMSLength(int32_t& out) {
   int32_t last = n > 0 ? c.ObjList[n - 1].Position : 0;
   DebugLog("LastOBJPos=" + std::to_string(last));
   if (!ok || !(b > 0)) return false;
-  return RoundToInt32((last - o) / (b / 1250.0), out);
+  return RoundInto((last - o) / (b / 1250.0), out);
 }
 
 void AddBarLines() {
@@ -98,13 +80,13 @@ void AddBarLines() {
     if (!o) {
       // Full: the rest are only counted, then the load ends.
       int64_t count = static_cast<int64_t>(c.ObjCount) + (lastBar - m);
-      c.ObjCount = count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
+      c.ObjCount = SaturatedInt32(count);
       break;
     }
     o->Channel = CH_BARLINE;
     o->Measure = static_cast<int32_t>(m);
     o->PosInMeasure = 0;
-    o->Position = SaturatedInt32(m * 192);
+    o->Position = SaturatedInt32(m * POSITIONS_PER_MEASURE);
     o->ScrollFactor = 1.0f;
     o->Value = 0;
   }
@@ -119,32 +101,34 @@ void PlaceObjects() {
   // whole (their lengths are never stored), so positions keep rising there.
   std::array<int32_t, MAX_MEASURE + 2> start{};
   for (int m = 0; m <= MAX_MEASURE; ++m)
-    start[m + 1] = FastIround(static_cast<double>(start[m]) + 192.0 * static_cast<double>(c.MeasureLength[m]));
+    start[m + 1] = iround(static_cast<double>(start[m]) +
+                          POSITIONS_PER_MEASURE * static_cast<double>(c.MeasureLength[m]));
 
-  int32_t lastPos[19], prevPos[19], prevVal[19];
-  for (int i = 0; i < 19; ++i) lastPos[i] = -1, prevPos[i] = 0, prevVal[i] = 0;
+  int32_t lastPos[NUM_LANES], prevPos[NUM_LANES], prevVal[NUM_LANES];
+  for (int i = 0; i < NUM_LANES; ++i) lastPos[i] = -1, prevPos[i] = 0, prevVal[i] = 0;
   const bool preview = options.PreviewLoad;
   size_t n = std::min(static_cast<size_t>(c.ObjCount > 0 ? c.ObjCount : 0), c.ObjList.size());
   for (size_t i = 0; i < n; ++i) {
     ObjRec& o = c.ObjList[i];
     int32_t m = o.Measure;
     if (m >= 0 && m <= MAX_MEASURE) {
-      o.Position = FastIround(static_cast<double>(start[m]) +
+      o.Position = iround(static_cast<double>(start[m]) +
                           static_cast<double>(o.PosInMeasure) * static_cast<double>(c.MeasureLength[m]));
     } else if (m > MAX_MEASURE) {
       o.Position = SaturatedInt32(static_cast<int64_t>(start[MAX_MEASURE + 1]) +
-                                  (static_cast<int64_t>(m) - (MAX_MEASURE + 1)) * 192 + o.PosInMeasure);
+                                  (static_cast<int64_t>(m) - (MAX_MEASURE + 1)) * POSITIONS_PER_MEASURE +
+                                  o.PosInMeasure);
     }
     int32_t ch = o.Channel;
-    if (ch < 11 || ch > 29) continue;
-    int lane = ch - 11;
+    if (!IsLaneChannel(ch)) continue;
+    int lane = ch - FIRST_NOTE_CHANNEL;
     if (lastPos[lane] == o.Position) {
       // A second note on the same spot plays as a background sound. The side's
       // count is the one judged for it (a double-play chart judges both sides
       // as player 1).
-      int32_t& notes = c.TotalNotes[c.SidePlayer[ch / 10 - 1] != 0 ? 1 : 0];
+      int32_t& notes = c.TotalNotes[c.SidePlayer[SideOfLaneChannel(ch)] != 0 ? 1 : 0];
       if (notes > 0) notes--;
-      o.Channel = 1;
+      o.Channel = CH_BACKGROUND_SOUND;
       continue;
     }
     lastPos[lane] = o.Position;
@@ -287,8 +271,7 @@ void BMSPrepare() {
   c.SidePlayer[1] = 1;
   if (h.Player == 3) {
     c.SidePlayer[1] = 0;
-    int64_t t = static_cast<int64_t>(c.TotalNotes[0]) + c.TotalNotes[1];
-    c.TotalNotes[0] = t > INT32_MAX ? INT32_MAX : static_cast<int32_t>(t);
+    c.TotalNotes[0] = SaturatedInt32(static_cast<int64_t>(c.TotalNotes[0]) + c.TotalNotes[1]);
   }
 
   AddBarLines();
@@ -305,7 +288,7 @@ void BMSPrepare() {
 
   double id = (static_cast<double>(c.TotalNotes[0]) + c.TotalNotes[1]) * (static_cast<double>(h.PlayLevel) + 1) +
               (static_cast<double>(h.Rank) + 1) * static_cast<double>(h.BPM) + c.PlayLengthMs;
-  RoundToInt32(id, c.ChartID);  // out of range: the previous number stays
+  RoundInto(id, c.ChartID);  // out of range: the previous number stays
   int32_t lastPos = c.ObjCount > 0 && !c.ObjList.empty() ? c.ObjList[std::min<size_t>(c.ObjCount, c.ObjList.size()) - 1].Position : 0;
   DebugLog("BMSInfo --------", 1);
   DebugLog("* BMS-ID: " + std::to_string(c.ChartID));
@@ -314,8 +297,7 @@ void BMSPrepare() {
   DebugLog("* length " + std::to_string(c.PlayLengthMs) + "ms, " + std::to_string(lastPos) + "pixels", -1);
 
   if (h.Total == 0) {
-    int64_t t = static_cast<int64_t>(c.TotalNotes[0]) + 100;
-    h.Total = t > INT32_MAX ? INT32_MAX : static_cast<int32_t>(t);
+    h.Total = SaturatedInt32(static_cast<int64_t>(c.TotalNotes[0]) + 100);
   }
   for (int p = 0; p < 2; ++p) {
     int32_t notes = c.TotalNotes[p];

@@ -55,13 +55,6 @@ std::string_view Mid(std::string_view s, size_t k, size_t len) {
   return t.substr(0, CharOffset(t, len));
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return s.substr(b, e - b);
-}
-
 // Case-insensitive test of the first letters (ASCII keywords).
 bool StartsWithCI(std::string_view s, std::string_view word) {
   if (s.size() < word.size()) return false;
@@ -78,11 +71,7 @@ inline bool Strict(std::string_view s, double& out) { return ParseStrictNumber(s
 
 bool StrictInt32(std::string_view s, int32_t& out) {
   double v;
-  if (!Strict(s, v)) return false;
-  double r = std::nearbyint(v);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
-  out = static_cast<int32_t>(r);
-  return true;
+  return Strict(s, v) && RoundInto(v, out);
 }
 
 bool StrictSingle(std::string_view s, float& out) {
@@ -99,30 +88,11 @@ float LenientSingle(std::string_view s) {
   return std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f;
 }
 
-// Hexadecimal digit values, -1 for every other byte.
-struct HexTable {
-  int8_t v[256];
-  constexpr HexTable() : v() {
-    for (int i = 0; i < 256; ++i) v[i] = -1;
-    for (int i = 0; i < 10; ++i) v['0' + i] = static_cast<int8_t>(i);
-    for (int i = 0; i < 6; ++i) v['a' + i] = v['A' + i] = static_cast<int8_t>(10 + i);
-  }
-};
-constexpr HexTable kHex;
-inline int HexDigit(char c) { return kHex.v[static_cast<unsigned char>(c)]; }
-
 // A two-character id or value read as hexadecimal up to its first other
 // character (0Z gives 0, ZZ gives 0).
-inline int HexValue(std::string_view s) {
-  int v = 0;
-  for (char c : s) {
-    int d = HexDigit(c);
-    if (d < 0) break;
-    v = v * 16 + d;
-  }
-  return v;
-}
+inline int HexValue(std::string_view s) { return static_cast<int>(LeadingHexValue(s.substr(0, 2))); }
 
+// The same for a pair of single-byte characters.
 inline int AsciiPairValue(char a, char b) {
   int hi = HexDigit(a);
   if (hi < 0) return 0;
@@ -141,18 +111,6 @@ bool IsAscii(std::string_view s) {
   }
   for (; i < s.size(); ++i) acc |= static_cast<unsigned char>(s[i]);
   return (acc & 0x8080808080808080ull) == 0;
-}
-
-// iround without a library call for the small values of positions and
-// measure numbers (adding 1.5 x 2^52 leaves the integer part, rounded half
-// to even, in a double whose unit is 1).
-inline int32_t RoundSmall(double x) {
-  if (std::fabs(x) < 1e9) return static_cast<int32_t>((x + 6755399441055744.0) - 6755399441055744.0);
-  return iround(x);
-}
-
-int32_t SaturatedInt32(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
 }
 
 // ---- the reader ---------------------------------------------------------
@@ -179,9 +137,8 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 
 // Channels a chart line may carry as objects (02 is read apart).
 constexpr bool ReadableChannel(int32_t ch) {
-  return ch == 1 || ch == 3 || ch == 4 || ch == 6 || ch == 7 || ch == 8 || (ch >= 11 && ch <= 16) ||
-         ch == 18 || ch == 19 || (ch >= 21 && ch <= 26) || ch == 28 || ch == 29 || (ch >= 31 && ch <= 39) ||
-         (ch >= 41 && ch <= 49);
+  return ch == CH_BACKGROUND_SOUND || ch == CH_TEMPO || ch == CH_BGA_BASE || ch == CH_BGA_POOR ||
+         ch == CH_BGA_LAYER || ch == CH_TEMPO_TABLE || IsPlayLaneChannel(ch) || IsInvisibleChannel(ch);
 }
 
 float ScrollFactorForNew() { return options.Mode4D ? static_cast<float>(1.0 + 0.5 * rnd()) : 1.0f; }
@@ -197,21 +154,25 @@ void EnsureCourseTables() {
 
 void BuildChannelMap() {
   auto& map = chart.ChannelMap;
-  for (int i = 0; i < 100; ++i) map[i] = static_cast<uint8_t>(i);
+  for (int i = 0; i < CHANNEL_MAP_SIZE; ++i) map[i] = static_cast<uint8_t>(i);
   if (options.ForcedPlayerSide == 1) {
-    for (int i = 20; i <= 29; ++i) map[i] = static_cast<uint8_t>(i - 10);
-    for (int i = 40; i <= 49; ++i) map[i] = static_cast<uint8_t>(i - 10);
+    // Player 2's notes and invisible objects move onto player 1 (the whole
+    // decades 20-29 and 40-49).
+    for (int i = CH_P2_FIRST - 1; i <= CH_P2_LAST; ++i) map[i] = static_cast<uint8_t>(i - SIDE_CHANNEL_STEP);
+    for (int i = CH_INVISIBLE_P2_FIRST - 1; i <= CH_INVISIBLE_P2_LAST; ++i)
+      map[i] = static_cast<uint8_t>(i - SIDE_CHANNEL_STEP);
   }
   if (options.RandomMode) {
     DebugLog("<RANDOM> Randomize keymap");
-    static constexpr int lanes[] = {11, 12, 13, 14, 15, 18, 19};
+    // Player 1's seven keys; the scratch is never shuffled.
+    static constexpr int lanes[] = {11, 12, 13, 14, 15, CH_P1_KEY6, CH_P1_KEY7};
     for (int i : lanes) {
       int r = i;
       // A uniform source ends this at once; the bound only guards a broken one.
       for (int tries = 0; tries < 1000; ++tries) {
-        int d = 11 + static_cast<int>(rnd() * 9);
-        if (d > 19) d = 19;
-        if (d != 16 && d != 17) {
+        int d = CH_P1_FIRST + static_cast<int>(rnd() * 9);
+        if (d > CH_P1_LAST) d = CH_P1_LAST;
+        if (d != CH_P1_SCRATCH && d != CH_P1_SCRATCH_RIGHT) {
           r = d;
           break;
         }
@@ -235,41 +196,34 @@ class Reader {
       ChannelLine(line);
       return true;
     }
+    RandomGroup& group = groups_[depth_];
     if (skipping_) {
       if (StartsWithCI(line, "IF")) {
-        double k = std::nearbyint(Lenient(TrimBlanks(MidFrom(line, 4))));
-        Count(d_);
-        if (k == v_[d_]) skipping_ = false;
+        double k = iround_d(Lenient(Trim(MidFrom(line, 4))));
+        group.CountIf();
+        if (k == group.chosen) skipping_ = false;
       } else if (StartsWithCI(line, "ENDIF")) {
-        if (c_[d_] >= n_[d_]) {
-          d_--;
+        if (group.AllIfsSeen()) {
+          depth_--;
           skipping_ = false;
         }
       }
       return true;
     }
     if (StartsWithCI(line, "RAND")) {
-      Random(line);
+      OpenRandomGroup(line);
       return true;
     }
-    if (StartsWithCI(line, "IF ")) {
-      if (d_ > 0) {
+    // The chosen block ends at an #ENDIF (#END IF, #ENDRANDOM) or where the
+    // next #IF begins; the group closes after its last #IF.
+    const bool nextIf = StartsWithCI(line, "IF ");
+    if (nextIf || StartsWithCI(line, "END")) {
+      if (depth_ > 0) {
         DebugLog("RANDOM END: " + std::string(line));
-        if (c_[d_] >= n_[d_]) {
-          d_--;
+        if (group.AllIfsSeen()) {
+          depth_--;
         } else {
-          Count(d_);
-          skipping_ = true;
-        }
-      }
-      return true;
-    }
-    if (StartsWithCI(line, "END")) {
-      if (d_ > 0) {
-        DebugLog("RANDOM END: " + std::string(line));
-        if (c_[d_] >= n_[d_]) {
-          d_--;
-        } else {
+          if (nextIf) group.CountIf();
           skipping_ = true;
         }
       }
@@ -279,20 +233,29 @@ class Reader {
   }
 
  private:
-  void Count(int d) {
-    if (c_[d] < INT16_MAX) c_[d]++;
-  }
+  // One open #RANDOM group: it is expected to hold `size` #IF blocks; the
+  // block numbered `chosen` is read, the others skipped; `ifsSeen` counts
+  // the #IF lines met, and the group closes at the #ENDIF after the last.
+  struct RandomGroup {
+    int32_t size = 0;
+    int32_t chosen = 0;
+    int32_t ifsSeen = 0;
+    void CountIf() {
+      if (ifsSeen < INT16_MAX) ifsSeen++;
+    }
+    bool AllIfsSeen() const { return ifsSeen >= size; }
+  };
 
-  void Random(std::string_view line) {
+  void OpenRandomGroup(std::string_view line) {
     // Deeper groups than the table holds are not opened.
-    if (d_ >= MAX_RANDOM_DEPTH) return;
-    double nv = std::nearbyint(Lenient(MidFrom(line, 8)));
+    if (depth_ >= MAX_RANDOM_DEPTH) return;
+    double nv = iround_d(Lenient(MidFrom(line, 8)));
     int32_t n = (nv >= INT16_MIN && nv <= INT16_MAX) ? static_cast<int32_t>(nv) : 0;
-    d_++;
-    n_[d_] = n;
-    v_[d_] = static_cast<int32_t>(std::floor(rnd() * n)) + 1;
-    c_[d_] = 0;
-    DebugLog("RANDOM: " + std::to_string(v_[d_]) + "/" + std::to_string(n_[d_]));
+    RandomGroup& group = groups_[++depth_];
+    group.size = n;
+    group.chosen = static_cast<int32_t>(std::floor(rnd() * n)) + 1;
+    group.ifsSeen = 0;
+    DebugLog("RANDOM: " + std::to_string(group.chosen) + "/" + std::to_string(group.size));
     skipping_ = true;
   }
 
@@ -318,12 +281,12 @@ class Reader {
     if (measure > c.LastMeasure) c.LastMeasure = measure;
     std::string_view data = line.substr(o6);
 
-    if (written == 2) {
+    if (written == CH_MEASURE_LENGTH) {
       if (measure >= 0 && measure <= MAX_MEASURE) c.MeasureLength[measure] = LenientSingle(data);
       return;
     }
     if (!ReadableChannel(written)) return;
-    if (settings.NoBGA && (written == 4 || written == 7)) return;
+    if (settings.NoBGA && (written == CH_BGA_BASE || written == CH_BGA_LAYER)) return;
 
     const bool ascii = IsAscii(data);
     const int32_t s = c.ChannelMap[written];
@@ -340,7 +303,7 @@ class Reader {
     const size_t n = data.size() / 2;
     if (n == 0) return;
     const char* d = data.data();
-    const bool tempo = s == 3;
+    const bool tempo = s == CH_TEMPO;
     auto makes = [&](size_t k) {
       char a = d[2 * k], b = d[2 * k + 1];
       if (a == '0' && b == '0') return false;           // only the exact pair 00 is empty
@@ -356,20 +319,19 @@ class Reader {
                        ? std::max<int64_t>(0, static_cast<int64_t>(c.ObjCapacity) - c.ObjCount)
                        : 0;
     int64_t stored = std::min(count, room);
-    int64_t total = static_cast<int64_t>(c.ObjCount) + count;
-    c.ObjCount = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+    c.ObjCount = SaturatedInt32(static_cast<int64_t>(c.ObjCount) + count);
     if (stored == 0) return;
     size_t first = c.ObjList.size();
     c.ObjList.resize(first + static_cast<size_t>(stored));
     ObjRec* o = c.ObjList.data() + first;
     ObjRec* const end = o + stored;
 
-    const double step = static_cast<float>(192.0 / static_cast<double>(n));
-    const int64_t measureStart = static_cast<int64_t>(measure) * 192;
+    const double step = static_cast<float>(POSITIONS_PER_MEASURE / static_cast<double>(n));
+    const int64_t measureStart = static_cast<int64_t>(measure) * POSITIONS_PER_MEASURE;
     const bool mode4D = options.Mode4D;
     for (size_t k = 0; k < n && o != end; ++k) {
       if (!makes(k)) continue;
-      int32_t pim = RoundSmall(step * static_cast<double>(k));
+      int32_t pim = iround(step * static_cast<double>(k));
       int32_t value = AsciiPairValue(d[2 * k], d[2 * k + 1]);
       o->Measure = measure;
       o->Position = SaturatedInt32(measureStart + pim);
@@ -395,7 +357,7 @@ class Reader {
       while (i < data.size() && IsContinuation(data[i])) ++i;
       return i;
     };
-    const double step = static_cast<float>(192.0 / static_cast<double>(n));
+    const double step = static_cast<float>(POSITIONS_PER_MEASURE / static_cast<double>(n));
     size_t at = 0;
     for (size_t k = 0; k < n; ++k) {
       size_t end = nextChar(nextChar(at));
@@ -403,29 +365,28 @@ class Reader {
       at = end;
       if (p.size() == 2 && p[0] == '0' && p[1] == '0') continue;
       int32_t value = HexValue(p);
-      if (s == 3 && value <= 0) continue;
+      if (s == CH_TEMPO && value <= 0) continue;
       CountNotes(s, 1);
       ObjRec* o = NewObject();
       if (!o) continue;
       o->Channel = s;
       o->Measure = measure;
-      o->PosInMeasure = RoundSmall(step * static_cast<double>(k));
-      o->Position = SaturatedInt32(static_cast<int64_t>(measure) * 192 + o->PosInMeasure);
+      o->PosInMeasure = iround(step * static_cast<double>(k));
+      o->Position = SaturatedInt32(static_cast<int64_t>(measure) * POSITIONS_PER_MEASURE + o->PosInMeasure);
       o->Value = value;
       o->Judged = false;
       o->ScrollFactor = ScrollFactorForNew();
-      o->Tempo = s == 3 ? static_cast<float>(value) : 0.0f;
+      o->Tempo = s == CH_TEMPO ? static_cast<float>(value) : 0.0f;
     }
   }
 
   // Only the note channels count toward a side's notes.
   static void CountNotes(int32_t s, int64_t count) {
     ChartData& c = chart;
-    int side = (s >= 11 && s <= 19) ? 0 : (s >= 21 && s <= 29) ? 1 : -1;
+    int side = IsP1NoteChannel(s) ? 0 : IsP2NoteChannel(s) ? 1 : -1;
     if (side < 0) return;
-    int64_t t = static_cast<int64_t>(c.TotalNotes[side]) + count;
-    c.TotalNotes[side] = t > INT32_MAX ? INT32_MAX : static_cast<int32_t>(t);
-    if (s == 18 || s == 19) c.SevenKeyChart = true;
+    c.TotalNotes[side] = SaturatedInt32(static_cast<int64_t>(c.TotalNotes[side]) + count);
+    if (s == CH_P1_KEY6 || s == CH_P1_KEY7) c.SevenKeyChart = true;
   }
 
   // False when reading stops (LoadAbort after a #WAV or #BMP line).
@@ -451,20 +412,20 @@ class Reader {
           if (line.size() > 3 && line[3] == ' ') {
             if (StrictSingle(MidFrom(line, 5), v) && v > 0) h.BPM = v;  // a tempo of 0 or below is malformed
           } else {
-            int id = HexValue(Mid(line, 4, 2));
+            int id = DefinitionId(line);
             if (StrictSingle(MidFrom(line, 7), v)) c.BpmTable[id] = v;
           }
         }
         break;
       case 'T':
-        if (StartsWithCI(line, "TIT")) h.Title = TrimBlanks(MidFrom(line, 7));
+        if (StartsWithCI(line, "TIT")) h.Title = Trim(MidFrom(line, 7));
         else if (StartsWithCI(line, "TOT")) StrictInt32(MidFrom(line, 7), h.Total);
         break;
       case 'A':
-        if (StartsWithCI(line, "ART")) h.Artist = TrimBlanks(MidFrom(line, 8));
+        if (StartsWithCI(line, "ART")) h.Artist = Trim(MidFrom(line, 8));
         break;
       case 'G':
-        if (StartsWithCI(line, "GEN")) h.Genre = TrimBlanks(MidFrom(line, 7));
+        if (StartsWithCI(line, "GEN")) h.Genre = Trim(MidFrom(line, 7));
         break;
       case 'R':
         if (StartsWithCI(line, "RANK")) StrictInt32(MidFrom(line, 6), h.Rank);
@@ -473,7 +434,7 @@ class Reader {
         if (StartsWithCI(line, "VOL")) StrictInt32(MidFrom(line, 8), h.VolWav);
         break;
       case 'M':
-        if (StartsWithCI(line, "MID")) h.MidiFile = TrimBlanks(MidFrom(line, 10));
+        if (StartsWithCI(line, "MID")) h.MidiFile = Trim(MidFrom(line, 10));
         break;
       case 'P':
         if (StartsWithCI(line, "PLAYER")) StrictInt32(MidFrom(line, 8), h.Player);
@@ -485,14 +446,26 @@ class Reader {
     return true;
   }
 
+  // The id (characters 4-5) and the file (from character 7) of a #WAVxx or
+  // #BMPxx line.
+  static int DefinitionId(std::string_view line) { return HexValue(Mid(line, 4, 2)); }
+  static std::string_view DefinitionFile(std::string_view line) { return Trim(MidFrom(line, 7)); }
+  // The course stage a definition goes to, its tables made; -1 for a stage
+  // beyond them.
+  static int32_t CourseDefinitionStage() {
+    const int32_t stage = chart.CourseStage;
+    if (stage < 0 || stage >= MAX_COURSE_STAGES) return -1;
+    EnsureCourseTables();
+    return stage;
+  }
+
   void Wav(std::string_view line) {
     ChartData& c = chart;
-    int id = HexValue(Mid(line, 4, 2));
-    std::string_view file = TrimBlanks(MidFrom(line, 7));
+    const int id = DefinitionId(line);
+    const std::string_view file = DefinitionFile(line);
     if (options.CourseMode) {
-      int32_t stage = c.CourseStage;
-      if (stage < 0 || stage >= MAX_COURSE_STAGES) return;
-      EnsureCourseTables();
+      const int32_t stage = CourseDefinitionStage();
+      if (stage < 0) return;
       std::string path = folder_ + std::string(file);
       c.CourseWavPath[stage][id] = path;
       c.CourseWavLoaded[stage][id] = false;
@@ -509,12 +482,11 @@ class Reader {
 
   void Bmp(std::string_view line) {
     ChartData& c = chart;
-    int id = HexValue(Mid(line, 4, 2));
-    std::string_view file = TrimBlanks(MidFrom(line, 7));
+    const int id = DefinitionId(line);
+    const std::string_view file = DefinitionFile(line);
     if (options.CourseMode) {
-      int32_t stage = c.CourseStage;
-      if (stage < 0 || stage >= MAX_COURSE_STAGES) return;
-      EnsureCourseTables();
+      const int32_t stage = CourseDefinitionStage();
+      if (stage < 0) return;
       c.CourseBmpPath[stage][id] = folder_ + std::string(file);
       c.CourseBmpLoaded[stage][id] = false;
       if (settings.CourseLoadMode == 2) enginehooks.screen.LoadCourseBGA(stage, id);
@@ -527,20 +499,25 @@ class Reader {
   }
 
   std::string folder_;
-  int d_ = 0;
-  int32_t n_[MAX_RANDOM_DEPTH + 1] = {};
-  int32_t v_[MAX_RANDOM_DEPTH + 1] = {};
-  int32_t c_[MAX_RANDOM_DEPTH + 1] = {};
+  // Open #RANDOM groups, 1..depth_; level 0 stands for "no group" and is
+  // never closed.
+  int depth_ = 0;
+  RandomGroup groups_[MAX_RANDOM_DEPTH + 1] = {};
+  // Inside a block that was not drawn: only #IF and #ENDIF lines count.
   bool skipping_ = false;
 };
 
-// Channel-08 objects of this chart take its own #BPMxx table.
+// Channel-08 objects of this chart take its own #BPMxx table. A table tempo
+// of 0 or below sets no tempo in play, so the object carries 0, as an
+// undefined id does.
 void ResolveTableTempos(int32_t first) {
   ChartData& c = chart;
   size_t end = c.ObjList.size();
   for (size_t i = static_cast<size_t>(first); i < end; ++i) {
     ObjRec& o = c.ObjList[i];
-    if (o.Channel == 8 && o.Value >= 0 && o.Value < 256) o.Tempo = c.BpmTable[o.Value];
+    if (o.Channel != CH_TEMPO_TABLE || o.Value < 0 || o.Value > 255) continue;
+    const float t = c.BpmTable[static_cast<size_t>(o.Value)];
+    o.Tempo = t > 0 ? t : 0.0f;
   }
 }
 
@@ -549,9 +526,9 @@ void AddCourseStageObjects() {
   DebugLog("<COURSE> Add SONGCHANGE note");
   int32_t base = c.CourseBaseMeasure;
   if (ObjRec* o = NewObject()) {
-    o->Channel = 3;
+    o->Channel = CH_TEMPO;
     o->Measure = base;
-    o->Position = SaturatedInt32(static_cast<int64_t>(base) * 192);
+    o->Position = SaturatedInt32(static_cast<int64_t>(base) * POSITIONS_PER_MEASURE);
     o->PosInMeasure = 0;
     o->Value = iround(c.ChartHeader.BPM);
     o->Tempo = c.ChartHeader.BPM;
@@ -559,7 +536,7 @@ void AddCourseStageObjects() {
   if (ObjRec* o = NewObject()) {
     o->Channel = CH_SONGCHANGE;
     o->Measure = base - 1;
-    o->Position = SaturatedInt32((static_cast<int64_t>(base) - 1) * 192);
+    o->Position = SaturatedInt32((static_cast<int64_t>(base) - 1) * POSITIONS_PER_MEASURE);
     o->PosInMeasure = 0;
     o->Value = c.CourseStage;
   }
@@ -574,12 +551,12 @@ void CopyToSecondPlayer(int32_t first) {
   int32_t copiedNotes = 0;
   for (size_t i = static_cast<size_t>(first); i < end; ++i) {
     ObjRec src = c.ObjList[i];
-    bool note = src.Channel >= 11 && src.Channel <= 19;
-    if (!note && !(src.Channel >= 31 && src.Channel <= 39)) continue;
+    bool note = IsP1NoteChannel(src.Channel);
+    if (!note && !(src.Channel >= CH_INVISIBLE_P1_FIRST && src.Channel <= CH_INVISIBLE_P1_LAST)) continue;
     if (note) copiedNotes++;
     ObjRec* o = NewObject();
     if (!o) continue;
-    o->Channel = src.Channel + 10;
+    o->Channel = src.Channel + SIDE_CHANNEL_STEP;
     o->Measure = src.Measure;
     o->PosInMeasure = src.PosInMeasure;
     o->Position = src.Position;
@@ -588,8 +565,7 @@ void CopyToSecondPlayer(int32_t first) {
   }
   // Side 2 gains exactly the notes copied onto it; notes it already had and
   // earlier course stages stay counted.
-  int64_t t = static_cast<int64_t>(c.TotalNotes[1]) + copiedNotes;
-  c.TotalNotes[1] = t > INT32_MAX ? INT32_MAX : static_cast<int32_t>(t);
+  c.TotalNotes[1] = SaturatedInt32(static_cast<int64_t>(c.TotalNotes[1]) + copiedNotes);
 }
 
 void ForcePlayerSide(int32_t first) {

@@ -6,6 +6,7 @@
 #include "engine/common/settings.h"
 #include "engine/chart.h"
 #include "engine/common/log.h"
+#include "engine/common/numfmt.h"
 #include "engine/common/numbers.h"
 #include "engine/common/records.h"
 #include "engine/play_state.h"
@@ -46,11 +47,6 @@ std::string ErrorName(int32_t err, int32_t id) {
   }
 }
 
-std::string UpperHex(int32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", static_cast<unsigned>(v));
-  return b;
-}
 
 // The chart reset empties the list by setting the count to 0; the entries
 // past the count are no longer part of it.
@@ -109,7 +105,7 @@ void LoadWav(int32_t wavId) {
       DebugLog("> complete in " + elapsed + " ms", -1);
       return;
     }
-    ShowMessage("WAV LOAD: " + UpperHex(wavId) + " (in " + elapsed + "ms)");
+    ShowMessage("WAV LOAD: " + HexText(wavId) + " (in " + elapsed + "ms)");
     cs.WavBaseFrequency[id] = cs.WavBuffer[id]->GetFrequency();
     DebugLog("> complete in " + elapsed + " ms", -1);
     const WaveFormat& f = cs.WavBuffer[id]->Format();

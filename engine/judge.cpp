@@ -15,14 +15,101 @@ namespace kvt {
 
 namespace {
 
-uint32_t gradeColor(int32_t grade) {
-  switch (grade) {
-    case GRADE_PERFECT: return MakeRGB(255, 255, 0);
-    case GRADE_GREAT: return MakeRGB(0, 255, 0);
-    case GRADE_GOOD: return MakeRGB(0, 0, 255);
-    case GRADE_BAD: return MakeRGB(255, 0, 255);
-    default: return MakeRGB(255, 0, 0);
+// What each grade does, one row per grade (indexed by the grade). GOOD and
+// better are hits: they raise the combo, add GaugeUnit / gaugeUnitDivisor
+// to the normal gauge and scoreFactor x ScoreUnit to the score. BAD and
+// POOR change the normal gauge by normalGauge. hardGauge is the change of
+// a hard gauge, for hits and misses alike.
+struct GradeRule {
+  bool hit;
+  float gaugeUnitDivisor;
+  float normalGauge;
+  float hardGauge;
+  double scoreFactor;
+  double hardScoreFactor;
+  uint8_t bombKind;  // the lane's hit effect; misses leave it as it is
+  uint32_t color;    // JudgeColor
+};
+constexpr GradeRule kGradeRules[] = {
+    // hit   unit/  normal hard    score hard  bomb colour
+    {false, 0.0f, -3.0f, -2.0f, 0.0, 0.0, 0, MakeRGB(255, 0, 0)},        // POOR
+    {false, 0.0f, -1.0f, -1.0f, 0.0, 0.0, 0, MakeRGB(255, 0, 255)},      // BAD
+    {true, 3.0f, 0.0f, 0.01f, 0.5, 0.0, 1, MakeRGB(0, 0, 255)},          // GOOD
+    {true, 1.0f, 0.0f, 0.025f, 1.0, 1.0, 2, MakeRGB(0, 255, 0)},         // GREAT
+    {true, 1.0f, 0.0f, 0.05f, 2.0, 2.0, 3, MakeRGB(255, 255, 0)},        // PERFECT
+};
+static_assert(sizeof kGradeRules / sizeof kGradeRules[0] == GRADE_PERFECT + 1);
+
+// The grade of distance d against the four windows, strict comparisons.
+int32_t gradeOf(float d, const int32_t* W) {
+  if (d < static_cast<float>(W[0])) return GRADE_PERFECT;
+  if (d < static_cast<float>(W[1])) return GRADE_GREAT;
+  if (d < static_cast<float>(W[2])) return GRADE_GOOD;
+  if (d < static_cast<float>(W[3])) return GRADE_BAD;
+  return GRADE_POOR;
+}
+
+// The distance judged: a replay's recorded one, else the timing's, where a
+// steady offset within one unit of the last one counts as exact.
+float judgedDistance(float difference, bool useGiven, float given, int side, const int32_t* W) {
+  if (useGiven) return given;
+  if (std::fabs(difference) < static_cast<float>(W[1])) {
+    const bool steady = std::fabs(difference - play.LastTimingOffset[side]) < 1.0f;
+    play.LastTimingOffset[side] = difference;
+    return steady ? 0.0f : std::fabs(difference);
   }
+  play.LastTimingOffset[side] = 0;
+  return std::fabs(difference);
+}
+
+void applyHit(int p, size_t lane, const GradeRule& rule, bool hard, int32_t now, ObjRec& note) {
+  play.Combo[p] += 1;
+  play.Gauge[p] += hard ? rule.hardGauge : chart.GaugeUnit[p] / rule.gaugeUnitDivisor;
+  const double scoreFactor = hard ? rule.hardScoreFactor : rule.scoreFactor;
+  if (scoreFactor != 0) play.Score[p] += scoreFactor * chart.ScoreUnit[p];
+  play.LaneBombKind[lane] = rule.bombKind;
+  play.JudgeColor = rule.color;
+  play.LaneBombTime[lane] = now;
+  note.Judged = true;
+}
+
+void applyMiss(int p, int32_t grade, const GradeRule& rule, bool hard, float d, bool early, int32_t now,
+               ObjRec& note) {
+  play.Gauge[p] += hard ? rule.hardGauge : rule.normalGauge;
+  play.JudgeColor = rule.color;
+  play.PoorBgaShown = true;
+  play.PoorBgaPos = iround(play.PlayPosition);
+  play.GaugeDisplay[p] = std::fmax(play.Gauge[p] - 20.0f, 0.0f);
+  // A note passed by the miss check costs a further 3 on the normal gauge,
+  // after the displayed value has dropped.
+  if (grade == GRADE_POOR && !hard && d == MISS_DISTANCE) play.Gauge[p] -= 3.0f;
+  // An early press costs gauge but keeps the combo and the note armed.
+  if (early) return;
+  if (options.SuddenDeath) SuddenDeathFreeze();
+  if (play.Combo[p] > 10) {
+    play.ComboBreakShown = true;
+    play.ComboBreakTime = now;
+    play.ComboBreakCount = static_cast<float>(play.Combo[p]);
+  }
+  play.Combo[p] = 0;
+  note.Judged = true;
+}
+
+// Counts, limits and judge points after every grade.
+void settleJudgement(int p, float d, bool hard, int32_t now) {
+  play.JudgeCounts[p][GRADE_PERFECT - play.LastGrade[p]] += 1;
+  if (play.Combo[p] > play.MaxCombo[p]) play.MaxCombo[p] = play.Combo[p];
+  if (play.Combo[p] > 0 && play.Combo[p] % 100 == 0) {
+    play.ComboMilestoneShown = true;
+    play.ComboMilestoneTime = now;
+  }
+  if (play.Gauge[p] > 100.0f) play.Gauge[p] = 100.0f;
+  if (play.Gauge[p] < 0.0f) {
+    play.Gauge[p] = 0.0f;
+    if (hard) play.StageFailed = true;
+  }
+  play.JPts[p] += (18.0f - d) * (d >= 18.0f ? 2.0f : 1.0f);
+  play.JPtsMax[p] += 18;
 }
 
 void drawGraph(int p, int32_t c0, bool missed) {
@@ -63,30 +150,15 @@ bool JudgeNote(int32_t objIndex, float difference, bool useGiven, float& judgedV
   if (objIndex < 0 || objIndex >= chart.ObjCount || objIndex >= static_cast<int32_t>(chart.ObjList.size())) return false;
   ObjRec& note = chart.ObjList[static_cast<size_t>(objIndex)];
   // Only lane notes are judged.
-  if (note.Channel < FIRST_NOTE_CHANNEL || note.Channel >= FIRST_NOTE_CHANNEL + NUM_LANES) return false;
-  const int side = note.Channel / 10 - 1;
-  const int lane = note.Channel - FIRST_NOTE_CHANNEL;
+  if (!IsLaneChannel(note.Channel)) return false;
+  const int side = SideOfLaneChannel(note.Channel);
+  const size_t lane = static_cast<size_t>(note.Channel - FIRST_NOTE_CHANNEL);
   const int32_t now = static_cast<int32_t>(timeGetTime());
   const int32_t* W = chart.JudgeWindows;
 
   if (difference == 0) difference = static_cast<float>(play.PlayPosition - note.Position);
   const bool early = difference <= static_cast<float>(-W[3]);
-
-  float d;
-  if (useGiven) {
-    d = judgedValue;
-  } else if (std::fabs(difference) < static_cast<float>(W[1])) {
-    // A steady offset within one unit of the last one counts as exact.
-    if (std::fabs(difference - play.LastTimingOffset[side]) < 1.0f) {
-      d = 0;
-    } else {
-      d = std::fabs(difference);
-    }
-    play.LastTimingOffset[side] = difference;
-  } else {
-    play.LastTimingOffset[side] = 0;
-    d = std::fabs(difference);
-  }
+  const float d = judgedDistance(difference, useGiven, judgedValue, side, W);
   judgedValue = d;
 
   int p = chart.SidePlayer[side];
@@ -95,79 +167,21 @@ bool JudgeNote(int32_t objIndex, float difference, bool useGiven, float& judgedV
   play.PoorBgaShown = false;
   const int32_t c0 = play.Combo[p];
 
-  if (play.LaneAutoplay[static_cast<size_t>(lane)]) {
-    play.LaneBombKind[static_cast<size_t>(lane)] = 3;
-    play.LaneBombTime[static_cast<size_t>(lane)] = now;
+  if (play.LaneAutoplay[lane]) {
+    play.LaneBombKind[lane] = 3;
+    play.LaneBombTime[lane] = now;
     return false;
   }
 
   const bool hard = options.HardGauge;
-  int32_t grade;
-  if (d < static_cast<float>(W[0])) grade = GRADE_PERFECT;
-  else if (d < static_cast<float>(W[1])) grade = GRADE_GREAT;
-  else if (d < static_cast<float>(W[2])) grade = GRADE_GOOD;
-  else if (d < static_cast<float>(W[3])) grade = GRADE_BAD;
-  else grade = GRADE_POOR;
-
-  if (grade >= GRADE_GOOD) {
-    play.LastGrade[p] = grade;
-    play.Combo[p] += 1;
-    const float unit = chart.GaugeUnit[p];
-    const double scoreUnit = chart.ScoreUnit[p];
-    if (grade == GRADE_PERFECT) {
-      play.Gauge[p] += hard ? 0.05f : unit;
-      play.Score[p] += 2 * scoreUnit;
-      play.LaneBombKind[static_cast<size_t>(lane)] = 3;
-    } else if (grade == GRADE_GREAT) {
-      play.Gauge[p] += hard ? 0.025f : unit;
-      play.Score[p] += scoreUnit;
-      play.LaneBombKind[static_cast<size_t>(lane)] = 2;
-    } else {
-      play.Gauge[p] += hard ? 0.01f : unit / 3;
-      if (!hard) play.Score[p] += scoreUnit / 2;
-      play.LaneBombKind[static_cast<size_t>(lane)] = 1;
-    }
-    play.JudgeColor = gradeColor(grade);
-    play.LaneBombTime[static_cast<size_t>(lane)] = now;
-    note.Judged = true;
-  } else {
-    play.LastGrade[p] = grade;
-    if (grade == GRADE_BAD) play.Gauge[p] -= 1.0f;
-    else play.Gauge[p] -= hard ? 2.0f : 3.0f;
-    play.JudgeColor = gradeColor(grade);
-    play.PoorBgaShown = true;
-    play.PoorBgaPos = iround(play.PlayPosition);
-    play.GaugeDisplay[p] = std::fmax(play.Gauge[p] - 20.0f, 0.0f);
-    // A note passed by the miss check costs a further 3 on the normal gauge,
-    // after the displayed value has dropped.
-    if (grade == GRADE_POOR && !hard && d == MISS_DISTANCE) play.Gauge[p] -= 3.0f;
-    if (!early) {
-      if (options.SuddenDeath) SuddenDeathFreeze();
-      if (play.Combo[p] > 10) {
-        play.ComboBreakShown = true;
-        play.ComboBreakTime = now;
-        play.ComboBreakCount = static_cast<float>(play.Combo[p]);
-      }
-      play.Combo[p] = 0;
-      note.Judged = true;
-    }
-  }
-
-  play.JudgeCounts[p][4 - play.LastGrade[p]] += 1;
-  if (play.Combo[p] > play.MaxCombo[p]) play.MaxCombo[p] = play.Combo[p];
-  if (play.Combo[p] > 0 && play.Combo[p] % 100 == 0) {
-    play.ComboMilestoneShown = true;
-    play.ComboMilestoneTime = now;
-  }
-
-  if (play.Gauge[p] > 100.0f) play.Gauge[p] = 100.0f;
-  if (play.Gauge[p] < 0.0f) {
-    play.Gauge[p] = 0.0f;
-    if (hard) play.StageFailed = true;
-  }
-
-  play.JPts[p] += (18.0f - d) * (d >= 18.0f ? 2.0f : 1.0f);
-  play.JPtsMax[p] += 18;
+  const int32_t grade = gradeOf(d, W);
+  const GradeRule& rule = kGradeRules[grade];
+  play.LastGrade[p] = grade;
+  if (rule.hit)
+    applyHit(p, lane, rule, hard, now, note);
+  else
+    applyMiss(p, grade, rule, hard, d, early, now, note);
+  settleJudgement(p, d, hard, now);
 
   drawGraph(p, c0, grade <= GRADE_BAD);
 

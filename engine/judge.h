@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/common/channels.h"
+
 namespace kvt {
 
 constexpr int32_t GRADE_NONE = -1;
@@ -11,9 +13,6 @@ constexpr int32_t GRADE_BAD = 1;
 constexpr int32_t GRADE_GOOD = 2;
 constexpr int32_t GRADE_GREAT = 3;
 constexpr int32_t GRADE_PERFECT = 4;
-
-// The distance at which the miss check judges a note it has passed.
-constexpr float MISS_DISTANCE = 48.0f;
 
 // Judges note objIndex. difference is PlayPosition - the note's Position
 // (positive when late); 0 takes it from the clock. With useGiven the

@@ -118,9 +118,11 @@ void attackStep(int32_t t) {
 }
 
 // Player 1's key lanes: channels 11..15, 18, 19 (16 is the scratch).
-constexpr int32_t LANE_FIRST = 11;
-constexpr int32_t LANE_LAST = 19;
-bool isKeyLane(int32_t c) { return c >= LANE_FIRST && c <= LANE_LAST && c != 16 && c != 17; }
+constexpr int32_t LANE_FIRST = CH_P1_FIRST;
+constexpr int32_t LANE_LAST = CH_P1_LAST;
+bool isKeyLane(int32_t c) {
+  return c >= LANE_FIRST && c <= LANE_LAST && c != CH_P1_SCRATCH && c != CH_P1_SCRATCH_RIGHT;
+}
 
 struct LaneMemory {
   bool given[9] = {};

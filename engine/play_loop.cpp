@@ -147,7 +147,7 @@ void SeekPlayPosition(int32_t target, bool byPosition) {
       targetPos = o.Position;
       break;
     }
-    if (o.Channel != 3 && o.Channel != 8) continue;
+    if (!IsTempoChannel(o.Channel)) continue;
     const float t = TempoOfObject(o);
     if (!(t > 0)) continue;
     // The new segment starts where the tempo object lies.

@@ -4,14 +4,12 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/common/channels.h"
 #include "engine/common/records.h"
 
 namespace kvt {
 
-// Lanes 0..18 are channels 11..29.
-constexpr int NUM_LANES = 19;
 constexpr int GAUGE_COLUMNS = 300;
-constexpr int32_t FIRST_NOTE_CHANNEL = 11;
 
 struct PlayState {
   // Play clock and position. PlayPosition = PositionOffset + PlayTimeMs x

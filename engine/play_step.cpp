@@ -69,7 +69,7 @@ void applyTempoObject(const ObjRec& o, float tempo) {
 // last stage's by now), so only channel 03 falls back to its value.
 float TempoOfObject(const ObjRec& o) {
   if (o.Tempo > 0) return o.Tempo;
-  if (o.Channel == 3) return static_cast<float>(o.Value);
+  if (o.Channel == CH_TEMPO) return static_cast<float>(o.Value);
   return 0;
 }
 
@@ -143,10 +143,6 @@ void barLine(const ObjRec& o) {
   }
 }
 
-bool isNoteChannel(int32_t ch) {
-  return (ch >= 11 && ch <= 16) || ch == 18 || ch == 19 || (ch >= 21 && ch <= 26) || ch == 28 || ch == 29;
-}
-
 void handleObject(int32_t index) {
   const ObjRec& o = chart.ObjList[static_cast<size_t>(index)];
   const double late = play.PlayPosition - o.Position;
@@ -155,28 +151,28 @@ void handleObject(int32_t index) {
     stageChange(o);
   } else if (ch == CH_BARLINE) {
     barLine(o);
-  } else if ((ch >= 31 && ch <= 39) || (ch >= 41 && ch <= 49)) {
-    play.LaneSound[static_cast<size_t>(ch - 31)] = o.Value;
-  } else if (ch == 1) {
-    if (settings.PlaySound && late < 48) playWavIfAny(o.Value);
-  } else if (ch == 6) {
+  } else if (IsInvisibleChannel(ch)) {
+    play.LaneSound[static_cast<size_t>(ch - CH_INVISIBLE_FIRST)] = o.Value;
+  } else if (ch == CH_BACKGROUND_SOUND) {
+    if (settings.PlaySound && late < STALE_SOUND_DISTANCE) playWavIfAny(o.Value);
+  } else if (ch == CH_BGA_POOR) {
     play.PoorBgaId = o.Value;
-  } else if (isNoteChannel(ch)) {
+  } else if (IsPlayLaneChannel(ch)) {
     const size_t lane = static_cast<size_t>(ch - FIRST_NOTE_CHANNEL);
-    if (settings.PlayKeySound && late < 48) playWavIfAny(o.Value);
+    if (settings.PlayKeySound && late < STALE_SOUND_DISTANCE) playWavIfAny(o.Value);
     if ((play.LaneAutoplay[lane] || settings.DEMOMode) && !settings.ShowRec) {
-      if (late < 48) playWavIfAny(o.Value);
+      if (late < STALE_SOUND_DISTANCE) playWavIfAny(o.Value);
       play.LaneNextNote[lane] = -1;
       float scratch = 0;
       JudgeNote(index, 0, false, scratch);
     }
-  } else if (ch == 4) {
+  } else if (ch == CH_BGA_BASE) {
     play.BgaBaseId = o.Value;
     play.BgaDirty = true;
-  } else if (ch == 7) {
+  } else if (ch == CH_BGA_LAYER) {
     play.BgaLayerId = o.Value;
     play.BgaDirty = true;
-  } else if (ch == 3 || ch == 8) {
+  } else if (IsTempoChannel(ch)) {
     // A tempo of 0 or below would stop the chart for good.
     float t = TempoOfObject(o);
     if (t > 0) applyTempoObject(o, t);
@@ -232,7 +228,7 @@ void lookAhead() {
     const ObjRec& o = chart.ObjList[static_cast<size_t>(i)];
     if (o.Position > limit) break;
     const int32_t ch = o.Channel;
-    if ((ch == 1 || (ch >= 11 && ch <= 19) || (ch >= 21 && ch <= 29)) && validId(o.Value) &&
+    if ((ch == CH_BACKGROUND_SOUND || IsP1NoteChannel(ch) || IsP2NoteChannel(ch)) && validId(o.Value) &&
         chart.WavLoaded[static_cast<size_t>(o.Value)] != 255)
       LoadWav(o.Value);
   }

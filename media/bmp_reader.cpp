@@ -2,12 +2,11 @@
 
 #include <cstring>
 
+#include "platform/picture_limits.h"
+
 namespace kvt {
 
 namespace {
-
-constexpr int32_t kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t{1} << 24;
 
 constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
 
@@ -123,7 +122,7 @@ bool readHeader(const std::string& b, Header& h, std::string& err) {
     h.topDown = true;
     hh = -hh;
   }
-  if (w <= 0 || hh <= 0 || w > kMaxSide || hh > kMaxSide || w * hh > kMaxPixels) {
+  if (w <= 0 || hh <= 0 || w > PICTURE_MAX_SIDE || hh > PICTURE_MAX_SIDE || w * hh > PICTURE_MAX_PIXELS) {
     err = "bad size";
     return false;
   }

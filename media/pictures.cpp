@@ -26,7 +26,7 @@ SurfacePtr readBitmapFile(const std::string& path) {
   return surfaceFrom(pic);
 }
 
-std::string dataFile(const char* name) { return AppPath + "/_kvtfiles/" + name; }
+std::string dataFile(const char* name) { return DataFolder() + "/" + name; }
 std::string vram() { return std::to_string(GetFreeMem()); }
 
 }  // namespace

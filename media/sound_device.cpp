@@ -32,7 +32,7 @@ void InitDS(int32_t) {
            std::to_string(sounddevice.DSObject->Frames()) + " frames per buffer");
   DebugLog("loading SEs...");
   for (int id = 0; id < SYSTEM_SOUND_COUNT; ++id) {
-    std::string path = AppPath + "/_kvtfiles/wav/" + SystemSoundFiles[id];
+    std::string path = DataFolder() + "/wav/" + SystemSoundFiles[id];
     SoundBufferDesc desc;
     WaveFormat format;
     sounddevice.SystemSound[id] = CreateSndBuf(path, desc, format);

@@ -6,13 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/picture_limits.h"
+
 namespace kvt {
 
 namespace {
-// No picture the program shows comes near this; larger files are refused
-// before anything is allocated for them.
-constexpr long kMaxPictureFile = 128L << 20;
-constexpr int64_t kMaxPixels = int64_t{1} << 24;
 uint32_t be16(const std::string& b, size_t o) {
   return (static_cast<uint32_t>(static_cast<uint8_t>(b[o])) << 8) | static_cast<uint8_t>(b[o + 1]);
 }
@@ -60,7 +58,7 @@ bool ReadPictureFileBytes(const std::string& path, std::string& bytes) {
   bool ok = false;
   if (std::fseek(f, 0, SEEK_END) == 0) {
     long n = std::ftell(f);
-    if (n >= 0 && n <= kMaxPictureFile && std::fseek(f, 0, SEEK_SET) == 0) {
+    if (n >= 0 && n <= PICTURE_FILE_MAX_BYTES && std::fseek(f, 0, SEEK_SET) == 0) {
       bytes.resize(static_cast<size_t>(n));
       ok = n == 0 || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     }
@@ -74,7 +72,7 @@ bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out) {
   out = DecodedPicture{};
   if (bytes.empty()) return false;
   int64_t cw = 0, ch = 0;
-  if (claimedSize(bytes, cw, ch) && (cw > 16384 || ch > 16384 || cw * ch > kMaxPixels)) return false;
+  if (claimedSize(bytes, cw, ch) && (cw > PICTURE_MAX_SIDE || ch > PICTURE_MAX_SIDE || cw * ch > PICTURE_MAX_PIXELS)) return false;
   static bool imgReady = false;
   if (!imgReady) {
     IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
@@ -94,7 +92,7 @@ bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out) {
   SDL_RWclose(rw);
   if (!s) return false;
   bool ok = false;
-  if (s->w > 0 && s->h > 0 && int64_t{s->w} * s->h <= kMaxPixels) {
+  if (s->w > 0 && s->h > 0 && int64_t{s->w} * s->h <= PICTURE_MAX_PIXELS) {
     if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0)) {
       out.width = c->w;
       out.height = c->h;

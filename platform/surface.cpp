@@ -10,16 +10,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/picture_limits.h"
+
 namespace kvt {
 
 namespace {
 
 std::atomic<int64_t> g_liveBytes{0};
-
-// Larger pictures than this are refused: nothing the program shows needs
-// them and a hostile header must not make us allocate gigabytes.
-constexpr int32_t kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t{1} << 24;
 
 inline uint32_t rgbTo565(uint32_t rgb) {
   return ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
@@ -167,8 +164,8 @@ struct SurfaceBlitter {
 SurfacePtr Surface::Create(int32_t width, int32_t height, int32_t bitsPerPixel) {
   if (bitsPerPixel == 24) bitsPerPixel = 32;
   if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32) return nullptr;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-  if (int64_t{width} * height > kMaxPixels) return nullptr;
+  if (width <= 0 || height <= 0 || width > PICTURE_MAX_SIDE || height > PICTURE_MAX_SIDE) return nullptr;
+  if (int64_t{width} * height > PICTURE_MAX_PIXELS) return nullptr;
   int32_t pitch = (width * (bitsPerPixel / 8) + 3) & ~3;
   size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
   auto* mem = static_cast<uint8_t*>(std::calloc(bytes, 1));

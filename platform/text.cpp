@@ -248,4 +248,10 @@ std::string Right(std::string_view s, int32_t n) {
   return std::string(s.substr(offsetOfChar(s, len - n)));
 }
 
+std::string_view Trim(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return std::string_view();
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
 }  // namespace kvt

@@ -47,6 +47,9 @@ std::string Mid(std::string_view s, int32_t start);
 std::string Mid(std::string_view s, int32_t start, int32_t length);
 std::string Left(std::string_view s, int32_t n);
 std::string Right(std::string_view s, int32_t n);
+// s without its leading and trailing blanks (spaces; tabs and other white
+// space stay). A view into s.
+std::string_view Trim(std::string_view s);
 
 // Byte offset of the start of the character that follows the one at pos.
 size_t NextCharOffset(std::string_view s, size_t pos);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int32_t kComposeSize = 256;
 // The POOR picture stays for one 4/4 measure after a BAD or POOR.
-constexpr double kPoorLength = 192;
+constexpr double kPoorLength = POSITIONS_PER_MEASURE;
 
 bool IsComposeSize() { return skin.BgaArea.w == kComposeSize && skin.BgaArea.h == kComposeSize; }
 
@@ -120,8 +120,7 @@ void Letterbox() {
 
 Rect AreaOnScreen() {
   const SkinArea& a = skin.BgaArea;
-  auto c = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  return Rect{a.x, a.y, c(int64_t{a.x} + a.w), c(int64_t{a.y} + a.h)};
+  return Rect{a.x, a.y, SaturatedInt32(int64_t{a.x} + a.w), SaturatedInt32(int64_t{a.y} + a.h)};
 }
 
 }  // namespace

@@ -21,18 +21,8 @@ HudState hud;
 
 namespace {
 
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-bool Defined(const SkinRect& r) { return r.Res != 0 || r.X != 0 || r.Y != 0 || r.W != 0 || r.H != 0; }
-
-void DrawSpriteAt(Surface* back, const SkinRect& r, int32_t x, int32_t y) {
-  if (!Defined(r)) return;
-  const ClipSprite& c = skin.ClipSprites[r.Res];
-  back->BltFast(x, y, skin.SkinSurfaces[c.Surface].get(), &c.Current, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
-}
-
 void DrawNumberAt(const SkinRect& r, const std::string& text) {
-  if (!Defined(r)) return;
+  if (!SkinRectDefined(r)) return;
   DrawNumber(skin.NumberFonts[r.Res], r.X, r.Y, text, r.W);
 }
 
@@ -46,7 +36,7 @@ std::string WholeText(double v) {
 // a judgement and then wobbles at random; a steady tip marks the value.
 void DrawGaugeBar(Surface* back, int32_t i) {
   const SkinRect& B = options.HardGauge ? skin.ExGaugeBarRects[i] : skin.GaugeBarRects[i];
-  if (!Defined(B)) return;
+  if (!SkinRectDefined(B)) return;
   const ClipSprite& C = skin.ClipSprites[B.Res];
   const Surface* sheet = skin.SkinSurfaces[C.Surface].get();
   const double S = skin.GaugeStep;
@@ -64,28 +54,28 @@ void DrawGaugeBar(Surface* back, int32_t i) {
     v = iround(std::max(std::floor(shown - (t / 20) - 2 * rnd()), 0.0));
   const int64_t L = width(v);
   const bool leftToRight = B.W == 1;
-  const int32_t top = B.Y, bottom = Clamp32(int64_t{B.Y} + C.Height);
+  const int32_t top = B.Y, bottom = SaturatedInt32(int64_t{B.Y} + C.Height);
 
   Rect src = C.Current, dst{B.X, top, B.X, bottom};
   if (leftToRight) {
-    src.right = Clamp32(src.left + L);
-    dst.right = Clamp32(B.X + L);
+    src.right = SaturatedInt32(src.left + L);
+    dst.right = SaturatedInt32(B.X + L);
   } else {
-    src.left = Clamp32(src.right - L);
-    dst.right = Clamp32(int64_t{B.X} + C.Width);
-    dst.left = Clamp32(dst.right - L);
+    src.left = SaturatedInt32(src.right - L);
+    dst.right = SaturatedInt32(int64_t{B.X} + C.Width);
+    dst.left = SaturatedInt32(dst.right - L);
   }
   back->Blt(&dst, sheet, &src, DDBLT_WAIT | DDBLT_KEYSRC);
 
   const int64_t L2 = width(std::max(shown, 1.0) - 1);
   Rect tipSrc = C.Current, tipDst{0, top, 0, bottom};
   if (leftToRight) {
-    tipDst.left = Clamp32(B.X + L2);
+    tipDst.left = SaturatedInt32(B.X + L2);
     tipDst.right = iround(tipDst.left + S);
-    tipSrc.left = Clamp32(C.Current.left + L2);
+    tipSrc.left = SaturatedInt32(C.Current.left + L2);
     tipSrc.right = iround(tipSrc.left + S);
   } else {
-    tipDst.right = Clamp32(int64_t{B.X} + C.Width - L2);
+    tipDst.right = SaturatedInt32(int64_t{B.X} + C.Width - L2);
     tipDst.left = iround(tipDst.right - S);
     tipSrc.left = iround(static_cast<double>(C.Current.right) - static_cast<double>(L2) - S);
     tipSrc.right = iround(tipSrc.left + S);
@@ -128,10 +118,10 @@ void DrawPlayerHud(int32_t i) {
   // Levels: below 20, 20 to below 80, 80 to below 100, full.
   const double k = std::floor(play.Gauge[i] / 20.0);
   const int32_t level = k == 0 ? 0 : (k >= 1 && k <= 3) ? 1 : k == 4 ? 2 : k == 5 ? 3 : -1;
-  if (level >= 0) DrawSpriteAt(back, skin.FanRects[i][level], skin.FanRects[i][level].X, skin.FanRects[i][level].Y);
+  if (level >= 0) DrawSkinSprite(back, skin.FanRects[i][level], skin.FanRects[i][level].X, skin.FanRects[i][level].Y);
 
   const SkinRect& bg = options.HardGauge ? skin.ExGaugeBgRects[i] : skin.GaugeBgRects[i];
-  DrawSpriteAt(back, bg, bg.X, bg.Y);
+  DrawSkinSprite(back, bg, bg.X, bg.Y);
   DrawGaugeBar(back, i);
 
   if (play.JPtsMax[i] > 0) {
@@ -139,7 +129,7 @@ void DrawPlayerHud(int32_t i) {
     if (c <= 6) {
       const SkinRect& r = skin.ClassRects[i][c];
       // Rises a pixel every 12 units and drops back on the beat.
-      DrawSpriteAt(back, r, r.X, r.Y - (iround(play.PlayPosition) % 48) / 12);
+      DrawSkinSprite(back, r, r.X, r.Y - (iround(play.PlayPosition) % POSITIONS_PER_BEAT) / 12);
     }
   }
 
@@ -148,7 +138,7 @@ void DrawPlayerHud(int32_t i) {
   for (int32_t v : slots) {
     if (v <= 0 || v >= SKIN_OPTIONS) continue;
     const SkinRect& r = skin.OptionIcons[i][v];
-    DrawSpriteAt(back, r, r.X, r.Y);
+    DrawSkinSprite(back, r, r.X, r.Y);
   }
 }
 

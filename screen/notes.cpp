@@ -14,7 +14,14 @@ namespace kvt {
 
 namespace {
 
-constexpr int32_t kLaneChannels[16] = {11, 12, 13, 14, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 28, 29};
+// The channels players play, player 1's eight first.
+constexpr std::array<int32_t, 16> kLaneChannels = [] {
+  std::array<int32_t, 16> a{};
+  size_t n = 0;
+  for (int32_t ch = FIRST_NOTE_CHANNEL; ch < FIRST_NOTE_CHANNEL + NUM_LANES; ++ch)
+    if (IsPlayLaneChannel(ch)) a[n++] = ch;
+  return a;
+}();
 
 // Visibility bands of hidden and sudden, in scrolled pixels before the line.
 constexpr double kSuddenBand = 124;
@@ -25,7 +32,7 @@ constexpr double kArmDistance = 96;
 // BltFast of the channel's note sprite; a sprite not wholly on the back
 // buffer is rejected by the blit and so left out.
 void DrawChannelSprite(Surface* back, int32_t noteIndex, int32_t x, int64_t y) {
-  if (noteIndex < 0 || noteIndex > 50) return;
+  if (noteIndex < 0 || noteIndex >= static_cast<int32_t>(skin.NoteSprites.size())) return;
   const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(noteIndex)];
   if (!NoteSpriteDefined(n)) return;
   if (y < INT32_MIN || y > INT32_MAX) return;
@@ -41,8 +48,9 @@ bool NoteSpriteDefined(const NoteSprite& n) {
 }
 
 const int32_t* PlayLaneChannels(int32_t& count) {
-  count = chart.PlayFields == 2 ? 16 : 8;
-  return kLaneChannels;
+  const int32_t both = static_cast<int32_t>(kLaneChannels.size());
+  count = chart.PlayFields == 2 ? both : both / 2;
+  return kLaneChannels.data();
 }
 
 void DrawNotes() {
@@ -86,9 +94,10 @@ void DrawNotes() {
     const int32_t ch = o.Channel;
     if (ch == CH_BARLINE) {
       for (int32_t p = 0; p < fields; ++p) {
-        const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(10 * p)];
-        DrawChannelSprite(back, 10 * p, n.X, int64_t{y} + n.YOffset);
-        if (split) DrawChannelSprite(back, 10 * p, n.X, iround(halfJ + D));
+        const int32_t bar = BarLineSpriteIndex(p);
+        const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(bar)];
+        DrawChannelSprite(back, bar, n.X, int64_t{y} + n.YOffset);
+        if (split) DrawChannelSprite(back, bar, n.X, iround(halfJ + D));
       }
       continue;
     }
@@ -99,12 +108,12 @@ void DrawNotes() {
       play.LaneNextNote[lane] = i;
     if (!visible) continue;
 
-    const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(ch - 10)];
+    const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(NoteSpriteIndex(ch))];
     const bool rises = split && ch % 2 == 0;
     if (rises)
-      DrawChannelSprite(back, ch - 10, n.X, iround(halfJ + D));
+      DrawChannelSprite(back, NoteSpriteIndex(ch), n.X, iround(halfJ + D));
     else
-      DrawChannelSprite(back, ch - 10, n.X, int64_t{y} + n.YOffset);
+      DrawChannelSprite(back, NoteSpriteIndex(ch), n.X, int64_t{y} + n.YOffset);
   }
 }
 

@@ -6,11 +6,6 @@
 
 namespace kvt {
 
-// Lane channels a player plays: 11-16, 18, 19 and 21-26, 28, 29.
-constexpr bool IsPlayLaneChannel(int32_t ch) {
-  return (ch >= 11 && ch <= 16) || ch == 18 || ch == 19 || (ch >= 21 && ch <= 26) || ch == 28 || ch == 29;
-}
-
 struct NoteSprite;
 // False for a note sprite the skin leaves undefined (all zeros).
 bool NoteSpriteDefined(const NoteSprite& n);

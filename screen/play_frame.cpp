@@ -21,7 +21,7 @@ int32_t missCursor = 0;
 
 int32_t StoredCount() { return std::min(chart.ObjCount, static_cast<int32_t>(chart.ObjList.size())); }
 
-bool LaneInUse(int32_t ch) { return IsPlayLaneChannel(ch) && (ch < 20 || chart.PlayFields == 2); }
+bool LaneInUse(int32_t ch) { return IsPlayLaneChannel(ch) && (IsP1NoteChannel(ch) || chart.PlayFields == 2); }
 
 // Lanes the frame step plays by itself: their notes are never the
 // player's to miss.
@@ -30,7 +30,7 @@ bool AutoPlayed(size_t lane) { return (play.LaneAutoplay[lane] || settings.DEMOM
 void JudgeMiss(int32_t index, int32_t ch) {
   float ignored = 0;
   JudgeNote(index, MISS_DISTANCE, false, ignored);
-  const int32_t player = ch / 10 - 1;
+  const int32_t player = SideOfLaneChannel(ch);
   if (player >= 0 && player <= 1) play.Combo[player] = 0;
 }
 

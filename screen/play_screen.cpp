@@ -33,24 +33,16 @@ constexpr uint32_t kSpriteFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT;
 // More characters than any screen line can show.
 constexpr int32_t kMaxTitleChars = 640;
 
-bool Defined(const SkinRect& r) { return r.Res != 0 || r.X != 0 || r.Y != 0 || r.W != 0 || r.H != 0; }
 
 int32_t Side(int32_t player) { return settings.ScratchSide[player == 1 ? 1 : 0] ? 1 : 0; }
 
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 int32_t Elapsed(uint32_t now, int32_t since) { return static_cast<int32_t>(now - static_cast<uint32_t>(since)); }
 
-// The sprite of a skin position, at (x, y).
-void DrawSpriteAt(Surface* back, const SkinRect& r, int32_t x, int32_t y) {
-  if (!Defined(r)) return;
-  const ClipSprite& c = skin.ClipSprites[r.Res];
-  back->BltFast(x, y, skin.SkinSurfaces[c.Surface].get(), &c.Current, kSpriteFlags);
-}
-void DrawSprite(Surface* back, const SkinRect& r) { DrawSpriteAt(back, r, r.X, r.Y); }
+void DrawSprite(Surface* back, const SkinRect& r) { DrawSkinSprite(back, r, r.X, r.Y); }
 
 void DrawNumberAt(const SkinRect& r, const std::string& text, int16_t digits) {
-  if (!Defined(r)) return;
+  if (!SkinRectDefined(r)) return;
   DrawNumber(skin.NumberFonts[r.Res], r.X, r.Y, text, digits);
 }
 
@@ -71,7 +63,7 @@ void DrawFieldPieces(Surface* back) {
 // rises ten times faster than it fades.
 void DrawLaneBeam(Surface* back, int32_t ch, float dt) {
   const size_t lane = static_cast<size_t>(ch - FIRST_NOTE_CHANNEL);
-  const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(ch - 10)];
+  const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(NoteSpriteIndex(ch))];
   const ClipSprite& b = skin.ClipSprites[n.LightClip];
   const Surface* sheet = skin.SkinSurfaces[b.Surface].get();
   // A lane the skin gives no sprite has no beam.
@@ -104,7 +96,7 @@ void DrawLanes(Surface* back, float dt) {
     const int32_t next = play.LaneNextNote[lane];
     if (next >= 0 && next < chart.ObjCount && next < static_cast<int32_t>(chart.ObjList.size()) &&
         std::fabs(chart.ObjList[static_cast<size_t>(next)].Position - play.PlayPosition) < great)
-      DrawSprite(back, skin.BlinkRects[Side(ch / 10 - 1)][lane]);
+      DrawSprite(back, skin.BlinkRects[Side(SideOfLaneChannel(ch))][lane]);
     DrawLaneBeam(back, ch, dt);
   }
 }
@@ -117,7 +109,7 @@ void DrawProgressBars(Surface* back) {
   if (!(t < chart.ChartHeader.Length) || len == 0) return;
   const int32_t measure = iround(play.CurrentMeasure);
   const double quarter =
-      measure >= 0 && measure <= MAX_MEASURE ? 48.0 * chart.MeasureLength[static_cast<size_t>(measure)] : 0.0;
+      measure >= 0 && measure <= MAX_MEASURE ? POSITIONS_PER_BEAT * static_cast<double>(chart.MeasureLength[static_cast<size_t>(measure)]) : 0.0;
   const int32_t q = iround(quarter);
   const int32_t m = q != 0 ? iround(play.PlayPosition - play.CurrentMeasureStart) % q : 0;
   for (size_t i = 0; i < 4; ++i) {
@@ -128,14 +120,14 @@ void DrawProgressBars(Surface* back) {
     const Surface* sheet = skin.SkinSurfaces[c.Surface].get();
     const int64_t d = int64_t{c.Height} * t / len;
     Rect r = c.Current;
-    r.top = Clamp32(r.top + d);
+    r.top = SaturatedInt32(r.top + d);
     // A quarter measure that rounds to nothing has no beat to blink on.
-    if (q == 0 || m > 4) back->BltFast(R.X, Clamp32(R.Y + d), sheet, &r, kSpriteFlags);
+    if (q == 0 || m > 4) back->BltFast(R.X, SaturatedInt32(R.Y + d), sheet, &r, kSpriteFlags);
     if (q == 0) continue;
     const double f = 1.0 - (m / quarter) * (m / quarter);
     r.bottom = iround(r.top + 8 * f);
     const int64_t y = iround(static_cast<double>(t) * c.Height * settings.RealHiSpeed * f) / len;
-    back->BltFast(R.X, Clamp32(R.Y + y), sheet, &r, kSpriteFlags);
+    back->BltFast(R.X, SaturatedInt32(R.Y + y), sheet, &r, kSpriteFlags);
   }
 }
 
@@ -154,7 +146,7 @@ void DrawJudgeLines(Surface* back) {
   const int32_t fields = chart.PlayFields == 2 ? 2 : 1;
   for (int32_t p = 0; p < fields; ++p) {
     const SkinRect& r = skin.JudgePosRects[p][Side(p)];
-    DrawSpriteAt(back, r, r.X, options.SplitMode ? r.Y / 2 : r.Y);
+    DrawSkinSprite(back, r, r.X, options.SplitMode ? r.Y / 2 : r.Y);
   }
 }
 
@@ -212,9 +204,9 @@ void DrawBombs(Surface* back) {
       const int32_t f = (e / interval) % c.FrameCount;
       if (f >= 0 && static_cast<size_t>(f) < c.Frames.size()) c.Current = c.Frames[static_cast<size_t>(f)];
     }
-    if (!Defined(bomb)) continue;
-    const int32_t p = ch / 10 - 1;
-    const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(ch - 10)];
+    if (!SkinRectDefined(bomb)) continue;
+    const int32_t p = SideOfLaneChannel(ch);
+    const NoteSprite& n = skin.NoteSprites[static_cast<size_t>(NoteSpriteIndex(ch))];
     const SkinRect& judge = skin.JudgePosRects[p][Side(p)];
     const int64_t x = int64_t{n.X} + skin.ClipSprites[n.Clip].Width / 2 - c.Width / 2;
     const int64_t y = (options.SplitMode ? judge.Y / 2 : judge.Y) - int64_t{c.Height / 2};

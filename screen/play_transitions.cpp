@@ -43,7 +43,7 @@ void FadeLoadedSounds(int32_t e) {
 // after its first second.
 void FadeFailedSounds(int32_t e) {
   const int64_t volume = 5 * (1000 - int64_t{e});
-  const int32_t v = volume < INT32_MIN ? INT32_MIN : volume > INT32_MAX ? INT32_MAX : static_cast<int32_t>(volume);
+  const int32_t v = SaturatedInt32(volume);
   for (auto& buffer : chartsounds.WavBuffer)
     if (buffer) buffer->SetVolume(v);
 }

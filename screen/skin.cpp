@@ -15,6 +15,7 @@
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "engine/common/numbers.h"
+#include "engine/common/numfmt.h"
 #include "media/display.h"
 #include "media/pictures.h"
 #include "platform/paths.h"
@@ -56,13 +57,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -86,21 +80,9 @@ const std::string& Field(const std::vector<std::string>& f, size_t i) {
 
 // Leading hex digits after blanks; no digit gives 0. Saturates far above
 // anything a table can take, so a long run of digits never overflows.
-int64_t HexValue(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    char c = s[i];
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else break;
-    v = v * 16 + d;
-    if (v > (int64_t{1} << 40)) v = int64_t{1} << 40;
-  }
-  return v;
+int64_t HexValue(std::string_view s) {
+  size_t i = s.find_first_not_of(' ');
+  return i == std::string_view::npos ? 0 : LeadingHexValue(s.substr(i));
 }
 
 // Length of a decimal number (sign, digits, point, exponent) at s[i], 0 when
@@ -151,26 +133,10 @@ double NumberValue(const std::string& s) {
 // The whole field (blanks around it allowed) as a number; false when it is
 // empty or not a number.
 bool WholeNumber(const std::string& s, double& out) {
-  std::string t = Trim(s);
+  const std::string t(Trim(s));
   size_t len = ScanNumber(t, 0);
   if (len == 0 || len != t.size()) return false;
   out = ToDouble(t, 0, len);
-  return true;
-}
-
-template <class T>
-bool Fits(double v) {
-  return std::isfinite(v) && v >= static_cast<double>(std::numeric_limits<T>::min()) &&
-         v <= static_cast<double>(std::numeric_limits<T>::max());
-}
-
-// A number taken into an integer of type T, halves to even; false when it
-// does not fit.
-template <class T>
-bool RoundInto(double v, T& target) {
-  double r = std::nearbyint(v);
-  if (!Fits<T>(r)) return false;
-  target = static_cast<T>(r);
   return true;
 }
 
@@ -189,13 +155,8 @@ T IntegerOr(const std::string& field, T fallback) {
   return v;
 }
 
-// A double into 32 bits, saturating: rectangles far off the screen stay far
-// off without overflowing.
-int32_t Clamp32(double v) { return iround(v); }
-int32_t Add32(int32_t a, int64_t b) {
-  int64_t s = static_cast<int64_t>(a) + b;
-  return static_cast<int32_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX));
-}
+// Rectangles far off the screen stay far off without overflowing.
+int32_t Add32(int32_t a, int64_t b) { return SaturatedInt32(static_cast<int64_t>(a) + b); }
 
 float ToFloat(double v) {
   if (std::isnan(v)) return 0.0f;
@@ -320,12 +281,23 @@ void ResetSkin(SkinTables& s) {
 // A picture name of a skin line: absolute names stay, others live in the
 // data folder.
 std::string SkinPicturePath(const std::string& field) {
-  std::string name = Trim(field);
+  std::string name(Trim(field));
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty()) return name;
-  if (name.find(':') == std::string::npos && name[0] != '/') name = AppPath + "/_kvtfiles/" + name;
+  if (name.find(':') == std::string::npos && name[0] != '/') name = DataFolder() + "/" + name;
   std::string found = ResolvePath(name);
   return found.empty() ? name : found;
+}
+
+// The first fields of a #CLIP and a #NUMBER line: the skin surface, the
+// origin (x, y) of the first cell and the cell size.
+template <class Sheet>
+void SheetFields(const std::vector<std::string>& f, Sheet& sheet, int32_t& x, int32_t& y) {
+  SetInteger(Field(f, 0), sheet.Surface);
+  x = IntegerOr<int32_t>(Field(f, 1), 0);
+  y = IntegerOr<int32_t>(Field(f, 2), 0);
+  SetInteger(Field(f, 3), sheet.Width);
+  SetInteger(Field(f, 4), sheet.Height);
 }
 
 void ClipLine(SkinTables& s, const SkinLine& L) {
@@ -333,11 +305,8 @@ void ClipLine(SkinTables& s, const SkinLine& L) {
   if (id < 0 || id > 255) return;
   std::vector<std::string> f = Split(Mid(L.text, 9), ',');
   ClipSprite c = s.ClipSprites[id];
-  SetInteger(Field(f, 0), c.Surface);
-  int32_t x = IntegerOr<int32_t>(Field(f, 1), 0);
-  int32_t y = IntegerOr<int32_t>(Field(f, 2), 0);
-  SetInteger(Field(f, 3), c.Width);
-  SetInteger(Field(f, 4), c.Height);
+  int32_t x, y;
+  SheetFields(f, c, x, y);
   double layout = NumberValue(Field(f, 5));
   double gap = NumberValue(Field(f, 6));
   double count = NumberValue(Field(f, 7));
@@ -354,9 +323,9 @@ void ClipLine(SkinTables& s, const SkinLine& L) {
     Rect& r = c.Frames[static_cast<size_t>(k)];
     if (layout == 2) {
       r.left = x;
-      r.top = Clamp32(y + k * (static_cast<double>(c.Height) + gap));
+      r.top = iround(y + k * (static_cast<double>(c.Height) + gap));
     } else {
-      r.left = Clamp32(x + k * (static_cast<double>(c.Width) + gap));
+      r.left = iround(x + k * (static_cast<double>(c.Width) + gap));
       r.top = y;
     }
     r.right = Add32(r.left, c.Width);
@@ -375,16 +344,13 @@ void NumberFontLine(SkinTables& s, const SkinLine& L) {
   if (id < 0 || id > 255) return;
   std::vector<std::string> f = Split(Mid(L.text, 8), ',');
   NumberFont& n = s.NumberFonts[id];
-  SetInteger(Field(f, 0), n.Surface);
-  int32_t x = IntegerOr<int32_t>(Field(f, 1), 0);
-  int32_t y = IntegerOr<int32_t>(Field(f, 2), 0);
-  SetInteger(Field(f, 3), n.Width);
-  SetInteger(Field(f, 4), n.Height);
+  int32_t x, y;
+  SheetFields(f, n, x, y);
   double gap = NumberValue(Field(f, 5));
   RoundInto(NumberValue(Field(f, 6)), n.Spacing);
   for (int k = 0; k < 14; ++k) {
     Rect& r = n.Glyphs[static_cast<size_t>(k)];
-    r.left = Clamp32(x + k * (static_cast<double>(n.Width) + gap));
+    r.left = iround(x + k * (static_cast<double>(n.Width) + gap));
     r.top = y;
     r.right = Add32(r.left, n.Width);
     r.bottom = Add32(r.top, n.Height);
@@ -395,9 +361,9 @@ void NumberFontLine(SkinTables& s, const SkinLine& L) {
 
 void NoteLine(SkinTables& s, const SkinLine& L) {
   int ch = 0;
-  if (!SetInteger(Mid(L.text, 6, 2), ch) || ch < 10 || ch > 60) return;
+  if (!SetInteger(Mid(L.text, 6, 2), ch) || ch < NOTE_SPRITE_FIRST_CHANNEL || ch > NOTE_SPRITE_LAST_CHANNEL) return;
   std::vector<std::string> f = Split(Mid(L.text, 9), ',');
-  NoteSprite& n = s.NoteSprites[static_cast<size_t>(ch - 10)];
+  NoteSprite& n = s.NoteSprites[static_cast<size_t>(NoteSpriteIndex(ch))];
   int64_t clip = HexValue(Field(f, 0));
   if (clip <= 255) n.Clip = static_cast<uint8_t>(clip);
   int64_t light = HexValue(Field(f, 1));
@@ -433,8 +399,8 @@ void SysFontLine(SkinTables& s, const SkinLine& L) {
   s.SysFontCharH = h;
   for (int c = 33; c <= 128; ++c) {
     Rect& r = s.SysFontRects[static_cast<size_t>(c - 32)];
-    r.left = Clamp32(x0 + ((c % 32) - 1) * static_cast<double>(w));
-    r.top = Clamp32(y0 + ((c / 32) - 1) * static_cast<double>(h));
+    r.left = iround(x0 + ((c % 32) - 1) * static_cast<double>(w));
+    r.top = iround(y0 + ((c / 32) - 1) * static_cast<double>(h));
     r.right = Add32(r.left, w);
     r.bottom = Add32(r.top, h);
   }
@@ -464,170 +430,218 @@ void SetArea(const std::vector<std::string>& f, SkinArea& a) {
   SetInteger(Field(f, 3), a.h);
 }
 
+void BpmPosLine(SkinTables& s, const SkinLine& L) {
+  std::vector<std::string> f = Split(Mid(L.text, 9), ',');
+  SetInteger(Field(f, 0), s.BpmPos.Res);
+  SetInteger(Field(f, 1), s.BpmPos.X);
+  SetInteger(Field(f, 2), s.BpmPos.Y);
+  SetInteger(Field(f, 3), s.BpmPos.W);
+  SetInteger(Field(f, 4), s.BpmPos.H);
+}
+
+void PlayPosLine(SkinTables& s, const SkinLine& L) {
+  if (L.hasName && L.name == "#PLAYPOS") s.PlayTimePos = RectFields(L.fields);
+  else if (L.hasName && L.name == "#PLAY_FULLPOS") s.PlayLengthPos = RectFields(L.fields);
+}
+
+void KeyLine(SkinTables& s, const SkinLine& L) {
+  std::string head = Left(L.text, 6);
+  bool right = Mid(L.text, 8, 1) == "R";
+  if (head == "#KEY1P") s.KeyRects[right ? 1 : 0] = RectFields(L.fields);
+  else if (head == "#KEY2P") s.KeyRects[right ? 3 : 2] = RectFields(L.fields);
+}
+
+void BlinkLine(SkinTables& s, const SkinLine& L) {
+  if (!L.hasName) return;
+  int ch = 0;
+  if (!RoundInto(NumberValue(Tok(L.Tokens(true), 1)), ch) || !IsLaneChannel(ch)) return;
+  SkinRect r = RectFields(L.fields);
+  s.BlinkRects[0][ch - FIRST_NOTE_CHANNEL] = SkinRect{r.Res, r.X, r.Y, 0, 0};
+  s.BlinkRects[1][ch - FIRST_NOTE_CHANNEL] = SkinRect{r.Res, r.W, r.H, 0, 0};
+}
+
+void BgaAreaLine(SkinTables& s, const SkinLine& L) {
+  if (!L.hasName) return;
+  int n = 0;
+  if (!SetInteger(Tok(L.ShortTokens(true), 1), n) || n < 1 || n > 2) return;
+  SetArea(L.fields, s.BgaAreas[n - 1]);
+}
+
+void ClassLine(SkinTables& s, const SkinLine& L) {
+  if (!L.hasName) return;
+  int p = PlayerOfToken(Tok(L.ShortTokens(true), 1));
+  if (p < 0) return;
+  int64_t first = HexValue(Field(L.fields, 0));
+  SkinRect r = RectFields(L.fields);
+  for (int k = 0; k < 7; ++k) {
+    int64_t id = first + k;
+    s.ClassRects[p][k] = SkinRect{static_cast<uint8_t>(id > 255 ? 0 : id), r.X, r.Y, 0, 0};
+  }
+}
+
+void LenLine(SkinTables& s, const SkinLine& L) {
+  if (!L.hasName || L.name.empty()) return;
+  char d = L.name.back();
+  if (d >= '1' && d <= '4') {
+    s.LenRects[static_cast<size_t>(d - '1')] = RectFields(L.fields);
+    s.LenDefined[static_cast<size_t>(d - '1')] = true;
+  }
+}
+
+void JudgeCountLine(SkinTables& s, const SkinLine& L) {
+  if (!L.hasName) return;
+  auto t = L.ShortTokens(true);
+  int g = GradeOf(Tok(t, 1));
+  int p = PlayerOfToken(Tok(t, 2));
+  if (g >= 0 && p >= 0) s.JudgeCountPos[p][g] = RectFields(L.fields);
+}
+
+void LaneLine(SkinTables& s, const SkinLine& L) {
+  if (!L.hasName) return;
+  auto t = L.Tokens(true);
+  int p = PlayerOfChar(Tok(t, 1));
+  const std::string k = Tok(t, 2);
+  if (p < 0) return;
+  int side = !k.empty() && k[0] == 'R' ? 1 : 0;
+  int kind = 0;
+  if (!RoundInto(NumberValue(Mid(k, 2, 2)), kind) || kind < 0 || kind > 15) return;
+  s.LineRects[p][side][kind] = RectFields(L.fields);
+}
+
+void JudgeLine(SkinTables& s, const SkinLine& L) {
+  if (!L.hasName) return;
+  auto t = L.Tokens(true);
+  if (Tok(t, 0) == "#JUDGEPOS") {
+    int p = PlayerOfChar(Tok(t, 1));
+    if (p >= 0) s.JudgePosRects[p][Tok(t, 2) == "R" ? 1 : 0] = RectFields(L.fields);
+  } else if (Tok(t, 0) == "#JUDGE") {
+    int g = std::max(GradeOf(Tok(t, 1)), 0);
+    int p = PlayerOfChar(Tok(t, 2));
+    if (p >= 0) s.JudgeSpriteRects[p][g] = RectFields(L.fields);
+  }
+}
+
+void BombLine(SkinTables& s, const SkinLine& L) {
+  if (!L.hasName) return;
+  const std::string w = Tok(L.Tokens(true), 1);
+  int k = w == "PERFECT" ? 2 : w == "GREAT" ? 1 : w == "GOOD" ? 0 : -1;
+  if (k >= 0) s.BombRects[static_cast<size_t>(k)] = RectFields(L.fields);
+}
+
+// #SCORE, #J-PTS and #MAXCOMBO positions of a player.
+void PlayerNumberLine(const SkinLine& L, SkinRect* table) {
+  if (!L.hasName) return;
+  int p = PlayerOfToken(Tok(L.ShortTokens(true), 1));
+  if (p >= 0) table[p] = RectFields(L.fields);
+}
+
+void StatusClipLine(SkinTables& s, const SkinLine& L) {
+  if (!L.hasName) return;
+  const std::string w = Tok(L.Tokens(true), 1);
+  int64_t v = HexValue(Trim(L.after));
+  if (v > 255) return;  // names no clip
+  int32_t id = static_cast<int32_t>(v);
+  if (w == "NOMISS") s.NoMissClip = id;
+  else if (w == "MAXCOMBO") s.MaxComboClip = id;
+  else if (w == "PRESSURE") s.PressureClip = id;
+  else if (w == "COMBOGRAPH") s.ComboGraphClip = id;
+  else if (w == "COMBOGRAPHBG") s.ComboGraphBgClip = id;
+}
+
+void FanLine(SkinTables& s, const SkinLine& L) {
+  if (!L.hasName) return;
+  auto t = L.ShortTokens(true);
+  double level = NumberValue(Mid(Tok(t, 0), 5));
+  int p = PlayerOfToken(Tok(t, 1));
+  int k = level == 0 ? 0 : level == 20 ? 1 : level == 80 ? 2 : level == 99 ? 3 : -1;
+  if (p >= 0 && k >= 0) s.FanRects[p][k] = RectFields(L.fields);
+}
+
+// #EXGAUGE... and #GAUGE... lines, read in upper case.
+void GaugeLine(SkinTables& s, const SkinLine& L, bool exGauge) {
+  SkinLine U(Upper(L.text));
+  if (!U.hasName) return;
+  auto t = U.ShortTokens(false);
+  const std::string t0 = Tok(t, 0);
+  if (!exGauge && t0 == "#GAUGESTE") {
+    s.GaugeStep = ToFloat(NumberValue(Mid(U.text, 12)));
+    return;
+  }
+  int p = PlayerOfToken(Tok(t, 1));
+  if (p < 0) return;
+  SkinRect r = RectFields(U.fields);
+  if (exGauge) {
+    if (t0 == "#EXGAUGEPOSBG") s.ExGaugeBgRects[p] = r;
+    else if (t0 == "#EXGAUGEPOS") s.ExGaugeBarRects[p] = r;
+  } else {
+    if (t0 == "#GAUGEPOSBG") s.GaugeBgRects[p] = r;
+    else if (t0 == "#GAUGEPOS") s.GaugeBarRects[p] = r;
+    else if (t0 == "#GAUGE") s.GaugeNumberPos[p] = r;
+  }
+}
+
+void OptionIconLine(SkinTables& s, const SkinLine& L) {
+  SkinLine U(Upper(L.text));
+  if (!U.hasName) return;
+  int n = OptionOf(Tok(U.Tokens(false), 1));
+  if (n < 0) return;
+  SkinRect r = RectFields(U.fields);
+  s.OptionIcons[0][n] = SkinRect{r.Res, r.X, r.Y, 0, 0};
+  s.OptionIcons[1][n] = SkinRect{r.Res, r.W, r.H, 0, 0};
+}
+
+// The skin keywords by their first four characters (upper case). A line
+// whose keyword is here counts as a skin line even when its values are
+// unusable.
+struct SkinKeyword {
+  const char* prefix;
+  void (*read)(SkinTables& s, const SkinLine& L);
+};
+constexpr SkinKeyword kSkinKeywords[] = {
+    {"#BAC", [](SkinTables& s, const SkinLine& L) { PictureLine(s, L, true); }},
+    {"#FIL", [](SkinTables& s, const SkinLine& L) { PictureLine(s, L, false); }},
+    {"#YPO", [](SkinTables& s, const SkinLine& L) { RoundInto(NumberValue(Mid(L.text, 11)), s.JudgeLineY); }},
+    {"#CLI", ClipLine},
+    {"#NUM", NumberFontLine},
+    {"#BPM", BpmPosLine},
+    {"#SON", [](SkinTables& s, const SkinLine& L) { SetArea(Split(Mid(L.text, 11), ','), s.TitleArea); }},
+    {"#PLA", PlayPosLine},
+    {"#KEY", KeyLine},
+    {"#BLI", BlinkLine},
+    {"#MSG", [](SkinTables& s, const SkinLine& L) { SetArea(Split(Mid(L.text, 9), ','), s.MessageArea); }},
+    {"#COU", [](SkinTables& s, const SkinLine& L) { s.ProgressPos = RectFields(L.fields); }},
+    {"#STA", [](SkinTables& s, const SkinLine& L) { s.StagePos = RectFields(L.fields); }},
+    {"#BGA", BgaAreaLine},
+    {"#CLA", ClassLine},
+    {"#FPS", [](SkinTables& s, const SkinLine& L) { s.FpsPos = RectFields(L.fields); }},
+    {"#LEN", LenLine},
+    {"#NOT", NoteLine},
+    {"#LAY", LayerLine},
+    {"#SC_", JudgeCountLine},
+    {"#LIN", LaneLine},
+    {"#JUD", JudgeLine},
+    {"#BOM", BombLine},
+    {"#SCO", [](SkinTables& s, const SkinLine& L) { PlayerNumberLine(L, s.ScorePos); }},
+    {"#J-P", [](SkinTables& s, const SkinLine& L) { PlayerNumberLine(L, s.JPtsPos); }},
+    {"#MAX", [](SkinTables& s, const SkinLine& L) { PlayerNumberLine(L, s.MaxComboPos); }},
+    {"#COM", [](SkinTables& s, const SkinLine& L) { if (L.hasName) SetInteger(L.after, s.ComboFont); }},
+    {"#ST_", StatusClipLine},
+    {"#FAN", FanLine},
+    {"#EXG", [](SkinTables& s, const SkinLine& L) { GaugeLine(s, L, true); }},
+    {"#GAU", [](SkinTables& s, const SkinLine& L) { GaugeLine(s, L, false); }},
+    {"#OP_", OptionIconLine},
+    {"#SYS", SysFontLine},
+};
+
 // Handles one cleaned line; false when its keyword is not a skin keyword.
 bool SkinLineStep(SkinTables& s, const std::string& text) {
-  std::string kw = Upper(Left(text, 4));
-  SkinLine L(text);
-  if (kw == "#BAC") {
-    PictureLine(s, L, true);
-  } else if (kw == "#FIL") {
-    PictureLine(s, L, false);
-  } else if (kw == "#YPO") {
-    RoundInto(NumberValue(Mid(text, 11)), s.JudgeLineY);
-  } else if (kw == "#CLI") {
-    ClipLine(s, L);
-  } else if (kw == "#NUM") {
-    NumberFontLine(s, L);
-  } else if (kw == "#BPM") {
-    std::vector<std::string> f = Split(Mid(text, 9), ',');
-    SetInteger(Field(f, 0), s.BpmPos.Res);
-    SetInteger(Field(f, 1), s.BpmPos.X);
-    SetInteger(Field(f, 2), s.BpmPos.Y);
-    SetInteger(Field(f, 3), s.BpmPos.W);
-    SetInteger(Field(f, 4), s.BpmPos.H);
-  } else if (kw == "#SON") {
-    SetArea(Split(Mid(text, 11), ','), s.TitleArea);
-  } else if (kw == "#PLA") {
-    if (L.hasName && L.name == "#PLAYPOS") s.PlayTimePos = RectFields(L.fields);
-    else if (L.hasName && L.name == "#PLAY_FULLPOS") s.PlayLengthPos = RectFields(L.fields);
-  } else if (kw == "#KEY") {
-    std::string head = Left(text, 6);
-    bool right = Mid(text, 8, 1) == "R";
-    if (head == "#KEY1P") s.KeyRects[right ? 1 : 0] = RectFields(L.fields);
-    else if (head == "#KEY2P") s.KeyRects[right ? 3 : 2] = RectFields(L.fields);
-  } else if (kw == "#BLI") {
-    if (!L.hasName) return true;
-    int ch = 0;
-    if (!RoundInto(NumberValue(Tok(L.Tokens(true), 1)), ch) || ch < 11 || ch > 29) return true;
-    SkinRect r = RectFields(L.fields);
-    s.BlinkRects[0][ch - 11] = SkinRect{r.Res, r.X, r.Y, 0, 0};
-    s.BlinkRects[1][ch - 11] = SkinRect{r.Res, r.W, r.H, 0, 0};
-  } else if (kw == "#MSG") {
-    SetArea(Split(Mid(text, 9), ','), s.MessageArea);
-  } else if (kw == "#COU") {
-    s.ProgressPos = RectFields(L.fields);
-  } else if (kw == "#STA") {
-    s.StagePos = RectFields(L.fields);
-  } else if (kw == "#BGA") {
-    if (!L.hasName) return true;
-    int n = 0;
-    if (!SetInteger(Tok(L.ShortTokens(true), 1), n) || n < 1 || n > 2) return true;
-    SetArea(L.fields, s.BgaAreas[n - 1]);
-  } else if (kw == "#CLA") {
-    if (!L.hasName) return true;
-    int p = PlayerOfToken(Tok(L.ShortTokens(true), 1));
-    if (p < 0) return true;
-    int64_t first = HexValue(Field(L.fields, 0));
-    SkinRect r = RectFields(L.fields);
-    for (int k = 0; k < 7; ++k) {
-      int64_t id = first + k;
-      s.ClassRects[p][k] = SkinRect{static_cast<uint8_t>(id > 255 ? 0 : id), r.X, r.Y, 0, 0};
-    }
-  } else if (kw == "#FPS") {
-    s.FpsPos = RectFields(L.fields);
-  } else if (kw == "#LEN") {
-    if (!L.hasName || L.name.empty()) return true;
-    char d = L.name.back();
-    if (d >= '1' && d <= '4') {
-      s.LenRects[static_cast<size_t>(d - '1')] = RectFields(L.fields);
-      s.LenDefined[static_cast<size_t>(d - '1')] = true;
-    }
-  } else if (kw == "#NOT") {
-    NoteLine(s, L);
-  } else if (kw == "#LAY") {
-    LayerLine(s, L);
-  } else if (kw == "#SC_") {
-    if (!L.hasName) return true;
-    auto t = L.ShortTokens(true);
-    int g = GradeOf(Tok(t, 1));
-    int p = PlayerOfToken(Tok(t, 2));
-    if (g >= 0 && p >= 0) s.JudgeCountPos[p][g] = RectFields(L.fields);
-  } else if (kw == "#LIN") {
-    if (!L.hasName) return true;
-    auto t = L.Tokens(true);
-    int p = PlayerOfChar(Tok(t, 1));
-    const std::string k = Tok(t, 2);
-    if (p < 0) return true;
-    int side = !k.empty() && k[0] == 'R' ? 1 : 0;
-    int kind = 0;
-    if (!RoundInto(NumberValue(Mid(k, 2, 2)), kind) || kind < 0 || kind > 15) return true;
-    s.LineRects[p][side][kind] = RectFields(L.fields);
-  } else if (kw == "#JUD") {
-    if (!L.hasName) return true;
-    auto t = L.Tokens(true);
-    if (Tok(t, 0) == "#JUDGEPOS") {
-      int p = PlayerOfChar(Tok(t, 1));
-      if (p >= 0) s.JudgePosRects[p][Tok(t, 2) == "R" ? 1 : 0] = RectFields(L.fields);
-    } else if (Tok(t, 0) == "#JUDGE") {
-      int g = std::max(GradeOf(Tok(t, 1)), 0);
-      int p = PlayerOfChar(Tok(t, 2));
-      if (p >= 0) s.JudgeSpriteRects[p][g] = RectFields(L.fields);
-    }
-  } else if (kw == "#BOM") {
-    if (!L.hasName) return true;
-    const std::string w = Tok(L.Tokens(true), 1);
-    int k = w == "PERFECT" ? 2 : w == "GREAT" ? 1 : w == "GOOD" ? 0 : -1;
-    if (k >= 0) s.BombRects[static_cast<size_t>(k)] = RectFields(L.fields);
-  } else if (kw == "#SCO" || kw == "#J-P" || kw == "#MAX") {
-    if (!L.hasName) return true;
-    int p = PlayerOfToken(Tok(L.ShortTokens(true), 1));
-    if (p < 0) return true;
-    SkinRect* table = kw == "#SCO" ? s.ScorePos : kw == "#J-P" ? s.JPtsPos : s.MaxComboPos;
-    table[p] = RectFields(L.fields);
-  } else if (kw == "#COM") {
-    if (L.hasName) SetInteger(L.after, s.ComboFont);
-  } else if (kw == "#ST_") {
-    if (!L.hasName) return true;
-    const std::string w = Tok(L.Tokens(true), 1);
-    int64_t v = HexValue(Trim(L.after));
-    if (v > 255) return true;  // names no clip
-    int32_t id = static_cast<int32_t>(v);
-    if (w == "NOMISS") s.NoMissClip = id;
-    else if (w == "MAXCOMBO") s.MaxComboClip = id;
-    else if (w == "PRESSURE") s.PressureClip = id;
-    else if (w == "COMBOGRAPH") s.ComboGraphClip = id;
-    else if (w == "COMBOGRAPHBG") s.ComboGraphBgClip = id;
-  } else if (kw == "#FAN") {
-    if (!L.hasName) return true;
-    auto t = L.ShortTokens(true);
-    double level = NumberValue(Mid(Tok(t, 0), 5));
-    int p = PlayerOfToken(Tok(t, 1));
-    int k = level == 0 ? 0 : level == 20 ? 1 : level == 80 ? 2 : level == 99 ? 3 : -1;
-    if (p >= 0 && k >= 0) s.FanRects[p][k] = RectFields(L.fields);
-  } else if (kw == "#EXG" || kw == "#GAU") {
-    SkinLine U(Upper(text));
-    if (!U.hasName) return true;
-    auto t = U.ShortTokens(false);
-    const std::string t0 = Tok(t, 0);
-    if (kw == "#GAU" && t0 == "#GAUGESTE") {
-      s.GaugeStep = ToFloat(NumberValue(Mid(U.text, 12)));
-      return true;
-    }
-    int p = PlayerOfToken(Tok(t, 1));
-    if (p < 0) return true;
-    SkinRect r = RectFields(U.fields);
-    if (kw == "#EXG") {
-      if (t0 == "#EXGAUGEPOSBG") s.ExGaugeBgRects[p] = r;
-      else if (t0 == "#EXGAUGEPOS") s.ExGaugeBarRects[p] = r;
-    } else {
-      if (t0 == "#GAUGEPOSBG") s.GaugeBgRects[p] = r;
-      else if (t0 == "#GAUGEPOS") s.GaugeBarRects[p] = r;
-      else if (t0 == "#GAUGE") s.GaugeNumberPos[p] = r;
-    }
-  } else if (kw == "#OP_") {
-    SkinLine U(Upper(text));
-    if (!U.hasName) return true;
-    int n = OptionOf(Tok(U.Tokens(false), 1));
-    if (n < 0) return true;
-    SkinRect r = RectFields(U.fields);
-    s.OptionIcons[0][n] = SkinRect{r.Res, r.X, r.Y, 0, 0};
-    s.OptionIcons[1][n] = SkinRect{r.Res, r.W, r.H, 0, 0};
-  } else if (kw == "#SYS") {
-    SysFontLine(s, L);
-  } else {
-    return false;
+  const std::string kw = Upper(Left(text, 4));
+  for (const SkinKeyword& k : kSkinKeywords) {
+    if (kw != k.prefix) continue;
+    k.read(s, SkinLine(text));
+    return true;
   }
-  return true;
+  return false;
 }
 
 // Tab to blank, comment cut, blanks trimmed.
@@ -635,7 +649,7 @@ std::string CleanLine(std::string line) {
   std::replace(line.begin(), line.end(), '\t', ' ');
   size_t c = line.find("//");
   if (c != std::string::npos) line.erase(c);
-  return Trim(line);
+  return std::string(Trim(line));
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
@@ -680,7 +694,8 @@ SkinRect ParseSkinRect(const std::string& line) { return RectFields(SkinLine(lin
 void ApplyScratchSide() {
   for (int p = 0; p < 2; ++p) {
     bool right = settings.ScratchSide[p];
-    for (int i = 10 * p; i < 10 * p + 10; ++i) {
+    // Player p's bar line and lanes.
+    for (int i = BarLineSpriteIndex(p); i < BarLineSpriteIndex(p) + SIDE_CHANNEL_STEP; ++i) {
       NoteSprite& n = skin.NoteSprites[static_cast<size_t>(i)];
       n.X = right ? n.RightX : n.NormalX;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/channels.h"
 #include "platform/surface.h"
 
 namespace kvt {
@@ -17,6 +18,8 @@ struct SkinRect {
   int16_t X = 0, Y = 0, W = 0, H = 0;
   bool operator==(const SkinRect&) const = default;
 };
+// A skin position the skin never gave is all zeros and draws nothing.
+inline bool SkinRectDefined(const SkinRect& r) { return r.Res != 0 || r.X != 0 || r.Y != 0 || r.W != 0 || r.H != 0; }
 
 // An animated sprite cut from one skin surface.
 struct ClipSprite {
@@ -37,7 +40,15 @@ struct NumberFont {
   uint8_t Spacing = 0;
 };
 
-// The note sprite of one channel (index channel - 10).
+// NoteSprites holds channels 10..60 at channel - 10: a lane's sprite at
+// its channel, the bar line of player p (0, 1) at 10 x p, which are the
+// channels 10 and 20 no note uses.
+constexpr int32_t NOTE_SPRITE_FIRST_CHANNEL = 10;
+constexpr int32_t NOTE_SPRITE_LAST_CHANNEL = 60;
+constexpr int32_t NoteSpriteIndex(int32_t ch) { return ch - NOTE_SPRITE_FIRST_CHANNEL; }
+constexpr int32_t BarLineSpriteIndex(int32_t player) { return NoteSpriteIndex(NOTE_SPRITE_FIRST_CHANNEL * (player + 1)); }
+
+// The note sprite of one channel (index NoteSpriteIndex).
 struct NoteSprite {
   uint8_t Clip = 0;
   int16_t X = 0;        // in use, from NormalX or RightX
@@ -68,7 +79,7 @@ struct SkinTables {
   std::array<uint8_t, 256> ClipList{};
 
   std::array<NumberFont, 256> NumberFonts;
-  std::array<NoteSprite, 51> NoteSprites;  // index channel - 10; 0 and 10 bar lines
+  std::array<NoteSprite, NOTE_SPRITE_LAST_CHANNEL - NOTE_SPRITE_FIRST_CHANNEL + 1> NoteSprites;  // by NoteSpriteIndex
 
   int16_t LayerCount = -1;
   std::array<uint8_t, 256> LayerIds{};
@@ -97,7 +108,7 @@ struct SkinTables {
   std::array<SkinRect, 4> LenRects{};
   std::array<bool, 4> LenDefined{};
   SkinArea MessageArea, TitleArea;
-  SkinRect BlinkRects[2][19]{};  // (side, channel - 11)
+  SkinRect BlinkRects[2][NUM_LANES]{};  // (side, channel - FIRST_NOTE_CHANNEL)
   SkinRect ClassRects[2][7]{};   // SS, S, A, B, C, D, E
   std::array<SkinRect, 3> BombRects{};  // GOOD, GREAT, PERFECT
   std::array<Rect, 97> SysFontRects{};  // character code c at c - 32

@@ -26,10 +26,8 @@ const Surface* SkinSurface(uint8_t index) { return skin.SkinSurfaces[index].get(
 // The whole text as a number (blanks around it allowed), as the number
 // formatting takes it; false for anything else.
 bool TextNumber(const std::string& text, double& out) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  size_t e = text.find_last_not_of(' ');
-  std::string t = text.substr(b, e - b + 1);
+  const std::string t(Trim(text));
+  if (t.empty()) return false;
   char* end = nullptr;
   if (t.find_first_of("xXpPnNiI") != std::string::npos) return false;  // no hex, inf or nan
   out = std::strtod(t.c_str(), &end);
@@ -66,6 +64,12 @@ const Rect* ClipFrame(int32_t id) {
 }
 
 }  // namespace
+
+void DrawSkinSprite(Surface* back, const SkinRect& r, int32_t x, int32_t y) {
+  if (!SkinRectDefined(r)) return;
+  const ClipSprite& c = skin.ClipSprites[r.Res];
+  back->BltFast(x, y, skin.SkinSurfaces[c.Surface].get(), &c.Current, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+}
 
 void AnimateClips() {
   for (int i = 0; i <= skin.ClipCount && i < 256; ++i) {
@@ -157,7 +161,7 @@ void DrawJudge(int32_t slot, bool blink) {
     if (t > 900) {
       zoom = (t - 900) / 3;
     } else {
-      int32_t m = iround(play.PlayPosition) % 48;
+      int32_t m = iround(play.PlayPosition) % POSITIONS_PER_BEAT;
       if (m < 8) zoom = iround(12 - 1.5 * m);
     }
   }
@@ -167,15 +171,14 @@ void DrawJudge(int32_t slot, bool blink) {
   if (stretch) {
     double fade = std::max(100 - t, 0) / 100.0;
     int32_t pop = iround(fade * fade * 20);
-    int32_t q = iround(play.PlayPosition) % 192;
+    int32_t q = iround(play.PlayPosition) % POSITIONS_PER_MEASURE;
     int32_t a = q < 8 ? 1 : 0;
     left -= int64_t{a} * q + pop;
     top -= zoom / 2;
     right += 2 * int64_t{a} * q;
     bottom += zoom / 2;
   }
-  auto r32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  Rect dest{r32(left), r32(top), r32(right), r32(bottom)};
+  Rect dest{SaturatedInt32(left), SaturatedInt32(top), SaturatedInt32(right), SaturatedInt32(bottom)};
   if (!back || back->Blt(&dest, SkinSurface(C.Surface), &C.Current, DDBLT_KEYSRC) != DD_OK) return;
 
   if (blink && play.ComboBreakShown) {
@@ -183,8 +186,8 @@ void DrawJudge(int32_t slot, bool blink) {
     if (since > 1000) play.ComboBreakShown = false;
     char count[64];
     std::snprintf(count, sizeof count, "%.7g", static_cast<double>(play.ComboBreakCount));
-    DrawNumber(skin.NumberFonts[skin.ComboFont], r32(iround(dest.right - std::floor(rnd() * 10) + 5)),
-               r32(int64_t{R.Y} - since / 10), count, 1);
+    DrawNumber(skin.NumberFonts[skin.ComboFont], SaturatedInt32(iround(dest.right - std::floor(rnd() * 10) + 5)),
+               SaturatedInt32(int64_t{R.Y} - since / 10), count, 1);
   }
   zoom = 0;
   if (blink && play.ComboMilestoneShown) {
@@ -205,7 +208,7 @@ void DrawJudge(int32_t slot, bool blink) {
     s = 100 - t;
     if (stretch) zoom = (play.ComboDigits[p][k] == 0 ? 2 : 1) * (s / 5);
   }
-  const int32_t statusY = r32(int64_t{R.Y} + C.Height);
+  const int32_t statusY = SaturatedInt32(int64_t{R.Y} + C.Height);
   if (blink) {
     int32_t sx = iround(dest.right + std::sqrt(static_cast<double>(s)));
     auto status = [&](int32_t id, int32_t x, const Rect* frame) {
@@ -239,7 +242,7 @@ void DrawJudge(int32_t slot, bool blink) {
     int32_t digit = play.ComboDigits[p][j];
     if (digit < 0 || digit > 9) return;
     int64_t dtop = iround(R.Y - (zoom / 2) - 3 * w);
-    Rect d{r32(x), r32(dtop), r32(x + F.Width), r32(dtop + int64_t{F.Height} + zoom)};
+    Rect d{SaturatedInt32(x), SaturatedInt32(dtop), SaturatedInt32(x + F.Width), SaturatedInt32(dtop + int64_t{F.Height} + zoom)};
     if (back->Blt(&d, fontSurface, &F.Glyphs[static_cast<size_t>(digit + 1)], DDBLT_KEYSRC) != DD_OK) return;
     x += F.Width;
   }

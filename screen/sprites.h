@@ -15,6 +15,10 @@ struct SpriteState {
 };
 extern SpriteState sprites;
 
+// The sprite of skin position r (the current frame of its clip, source
+// colour key) at (x, y); nothing for a position the skin leaves undefined.
+void DrawSkinSprite(Surface* back, const SkinRect& r, int32_t x, int32_t y);
+
 // Moves every clip of the skin to its current frame.
 void AnimateClips();
 

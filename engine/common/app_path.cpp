@@ -13,4 +13,6 @@ std::string exeDir() {
 }
 }  // namespace
 std::string AppPath = exeDir();
+
+std::string DataFolder() { return AppPath + "/_kvtfiles"; }
 }  // namespace kvt

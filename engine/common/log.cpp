@@ -29,13 +29,6 @@ std::mutex& logMutex() {
   return m;
 }
 
-std::string trimBlanks(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 // The log stays open for appending; each line is one write, so the file is
 // complete up to the last call even if the program dies, without the cost
 // of opening and closing it for every line.
@@ -70,7 +63,7 @@ constexpr int64_t kMaxIndent = 10000;
 
 std::string DebugLogPath() {
   if (!logPathOverride().empty()) return logPathOverride();
-  return AppPath + "/_kvtfiles/debug.txt";
+  return DataFolder() + "/debug.txt";
 }
 void SetDebugLogPath(const std::string& path) {
   std::lock_guard<std::mutex> lock(logMutex());
@@ -94,7 +87,8 @@ void DebugLog(const std::string& message, int32_t indentChange) {
   std::string line = stamp;
   line.append(static_cast<size_t>(logstate.LogIndent) * 4, ' ');
   // Only a truly empty message reads "Ready."; blanks alone trim to nothing.
-  line += message.empty() ? std::string("Ready.") : trimBlanks(message);
+  if (message.empty()) line += "Ready.";
+  else line += Trim(message);
   line += "\r\n";
   LogFile& lf = logFile();
   if (lf.open(DebugLogPath())) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/text.h"
+
 namespace kvt {
 namespace {
 
@@ -165,9 +167,8 @@ std::string DoubleText(double value) { return shortText(value, 15); }
 std::string BoolText(bool value) { return value ? "True" : "False"; }
 
 bool ParseStrictNumber(std::string_view text, double& out, bool allowExponent) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos) return false;
-  text = text.substr(b, text.find_last_not_of(' ') - b + 1);
+  text = Trim(text);
+  if (text.empty()) return false;
   int digits;
   size_t n = numberPrefix(text, digits);
   bool exponent = false;
@@ -192,6 +193,23 @@ double LenientNumber(std::string_view text) {
   double v = 0;
   if (digits == 0 || !convert(text.substr(0, n), v)) return 0;
   return v;
+}
+
+int64_t LeadingHexValue(std::string_view text) {
+  int64_t v = 0;
+  for (char c : text) {
+    int d = HexDigit(c);
+    if (d < 0) break;
+    v = v * 16 + d;
+    if (v > HEX_VALUE_MAX) v = HEX_VALUE_MAX;
+  }
+  return v;
+}
+
+std::string HexText(int32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%X", static_cast<unsigned>(v));
+  return b;
 }
 
 }  // namespace kvt

@@ -1,6 +1,7 @@
 // Numbers as text and text as numbers, the way the whole program writes
 // and reads them.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,28 @@ bool ParseStrictNumber(std::string_view text, double& out, bool allowExponent = 
 // A lenient number: leading blanks skipped, then the longest prefix of that
 // form; 0 when there is none.
 double LenientNumber(std::string_view text);
+
+// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other byte.
+// A table: the chart reader calls it for every object.
+struct HexDigitTable {
+  int8_t v[256];
+  constexpr HexDigitTable() : v() {
+    for (int i = 0; i < 256; ++i) v[i] = -1;
+    for (int i = 0; i < 10; ++i) v['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) v['a' + i] = v['A' + i] = static_cast<int8_t>(10 + i);
+  }
+};
+inline constexpr HexDigitTable kHexDigits;
+inline int HexDigit(char c) { return kHexDigits.v[static_cast<unsigned char>(c)]; }
+
+// The leading hexadecimal digits of text as a number, up to the first other
+// character (no blanks skipped, no sign); 0 when text does not start with a
+// digit. Saturates at HEX_VALUE_MAX, far above any id or colour, so a long
+// run of digits never overflows.
+constexpr int64_t HEX_VALUE_MAX = int64_t{1} << 40;
+int64_t LeadingHexValue(std::string_view text);
+
+// v in upper-case hexadecimal without leading zeros (its 32 bits unsigned).
+std::string HexText(int32_t v);
 
 }  // namespace kvt

@@ -3,14 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/common/channels.h"
+
 namespace kvt {
 
 // Judgement grades; every table of judge counts lists PERFECT first.
 enum Judgement : int32_t { JUDGE_POOR = 0, JUDGE_BAD = 1, JUDGE_GOOD = 2, JUDGE_GREAT = 3, JUDGE_PERFECT = 4 };
-
-// Engine-made channels of ObjRec.
-constexpr int32_t CH_BARLINE = -1;
-constexpr int32_t CH_SONGCHANGE = -2;
 
 // One chart object. Not stored in any file, so it may carry the exact tempo.
 struct ObjRec {
@@ -177,6 +175,6 @@ enum KeyFunction : int16_t {
   KeyFnShift = 8,  // the function shift
 };
 constexpr bool IsMenuFunction(int32_t v) { return v >= KeyFnEsc && v <= KeyFnShift; }
-constexpr bool IsLaneFunction(int32_t v) { return (v >= 11 && v <= 19) || (v >= 21 && v <= 29); }
+constexpr bool IsLaneFunction(int32_t v) { return IsP1NoteChannel(v) || IsP2NoteChannel(v); }
 
 }  // namespace kvt

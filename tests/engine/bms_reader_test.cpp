@@ -196,12 +196,18 @@ TEST_F(BmsTest, EachChartStartsFromEmptyTextsAndTables) {
 }
 
 TEST_F(BmsTest, TempoObjectsCarryTheirExactTempo) {
-  Read("#BPM01 145.5\r\n#00108:0102\r\n#00103:B4\r\n#BPM02 -3\r\n");
+  Read("#BPM01 145.5\r\n#00108:0102030405\r\n#00103:B4\r\n#BPM02 -3\r\n#BPM03 0\r\n#BPM05 -0.5\r\n");
   auto t8 = OnChannel(8);
-  ASSERT_EQ(t8.size(), 2u);
+  ASSERT_EQ(t8.size(), 5u);
   // The table is complete once the chart is read: later definitions count.
   EXPECT_EQ(t8[0].Tempo, 145.5f);
-  EXPECT_EQ(t8[1].Tempo, -3.0f);
+  // A table tempo of 0 or below sets no tempo in play, and the object says
+  // so, like one on an id the chart never defines (04).
+  EXPECT_EQ(t8[1].Tempo, 0.0f);
+  EXPECT_EQ(t8[2].Tempo, 0.0f);
+  EXPECT_EQ(t8[3].Tempo, 0.0f);
+  EXPECT_EQ(t8[4].Tempo, 0.0f);
+  EXPECT_EQ(t8[1].Value, 2);  // the object itself stays as written
   ASSERT_EQ(OnChannel(3).size(), 1u);
   EXPECT_EQ(OnChannel(3)[0].Tempo, 180.0f);
 }

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include <cstdint>
+#include <limits>
+
+#include "engine/common/numbers.h"
 #include "engine/common/numfmt.h"
 
 using namespace kvt;
@@ -111,4 +115,56 @@ TEST(NumberParsing, StrictAndLenient) {
       EXPECT_DOUBLE_EQ(v, e.v) << e.text;
     }
   }
+}
+
+TEST(NumberParsing, LeadingHexadecimalDigits) {
+  struct Case {
+    const char* text;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"ff", 255},  {"FF", 255},  {"0Z", 0}, {"Z1", 0}, {"1g", 1},   {"", 0},
+      {" 1", 0},  // blanks are the caller's to skip
+      {"7fffffff", 0x7fffffff}, {"123456789abcdef", HEX_VALUE_MAX},  // saturates, never overflows
+  };
+  for (const Case& c : cases) EXPECT_EQ(LeadingHexValue(c.text), c.value) << c.text;
+  EXPECT_EQ(HexDigit('a'), 10);
+  EXPECT_EQ(HexDigit('F'), 15);
+  EXPECT_EQ(HexDigit('g'), -1);
+  EXPECT_EQ(HexDigit('\xC3'), -1);
+  EXPECT_EQ(HexText(255), "FF");
+  EXPECT_EQ(HexText(1), "1");
+  EXPECT_EQ(HexText(-1), "FFFFFFFF");
+}
+
+TEST(Rounding, HalvesToEvenAndSaturates) {
+  struct Case {
+    double x;
+    int32_t r;
+  };
+  const Case cases[] = {
+      {2.5, 2},          {3.5, 4},          {-2.5, -2},         {-3.5, -4},        {0.49999999999999994, 0},
+      {1e12, INT32_MAX}, {-1e12, INT32_MIN}, {2147483646.5, 2147483646}, {2147483647.4, INT32_MAX},
+      {-2147483648.4, INT32_MIN}, {std::numeric_limits<double>::infinity(), INT32_MAX},
+      {std::nan(""), INT32_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(iround(c.x), c.r) << c.x;
+  // The shortcut agrees with the library's rounding wherever it is taken.
+  for (double x = -70000.0; x <= 70000.0; x += 0.25) ASSERT_EQ(iround(x), static_cast<int32_t>(std::nearbyint(x))) << x;
+
+  int16_t small = 7;
+  EXPECT_FALSE(RoundInto(32767.5, small));  // rounds to 32768: does not fit
+  EXPECT_EQ(small, 7);
+  EXPECT_TRUE(RoundInto(-32768.4, small));
+  EXPECT_EQ(small, -32768);
+  uint8_t byte = 1;
+  EXPECT_FALSE(RoundInto(-0.6, byte));
+  EXPECT_FALSE(RoundInto(std::nan(""), byte));
+  EXPECT_EQ(byte, 1);
+  EXPECT_TRUE(RoundInto(254.5, byte));
+  EXPECT_EQ(byte, 254);
+
+  EXPECT_EQ(SaturatedInt32(int64_t{INT32_MAX} + 1), INT32_MAX);
+  EXPECT_EQ(SaturatedInt32(int64_t{INT32_MIN} - 1), INT32_MIN);
+  EXPECT_EQ(SaturatedInt32(-5), -5);
 }

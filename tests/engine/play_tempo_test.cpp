@@ -99,8 +99,9 @@ TEST_F(Tempo, ExactTableTempoAndItsScrollSpeed) {
 }
 
 TEST_F(Tempo, TableEntryOfZeroChangesNothing) {
-  // #BPM02 is never defined: its object carries no tempo.
-  LoadText(Bms({"#BPM 150", "#00108:02", "#00211:01"}));
+  // #BPM02 is never defined, #BPM03 and #BPM04 are not a tempo: their
+  // objects carry none and play on at the header tempo.
+  LoadText(Bms({"#BPM 150", "#BPM03 -90", "#BPM04 0", "#00108:020304", "#00211:01"}));
   Start();
   RunUntil(static_cast<int32_t>(MsAt(200, 150)));
   EXPECT_FLOAT_EQ(play.CurrentBPM, 150.0f);

@@ -108,3 +108,11 @@ TEST(CharacterFunctions, CountCodePoints) {
   EXPECT_EQ(Right(s, 9), s);
   EXPECT_EQ(Right(s, 0), "");
 }
+
+TEST(CharacterFunctions, TrimRemovesBlanksOnly) {
+  EXPECT_EQ(Trim("  a b  "), "a b");
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_EQ(Trim(""), "");
+  EXPECT_EQ(Trim("\t a \t"), "\t a \t");  // tabs are not blanks
+  EXPECT_EQ(Trim(" テスト "), "テスト");
+}
