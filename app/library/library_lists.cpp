@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint64_t kMaxTextFileBytes = 16ull << 20;
 
-std::string dataFolder() { return AppPath + "/_kvtfiles/"; }
+std::string dataFolder() { return DataFolder() + "/"; }
 
 // Outside text split into lines at CR LF, a bare LF or a bare CR; cut at
 // its first NUL first. A missing file gives no lines.

@@ -14,7 +14,7 @@
 
 namespace kvt {
 
-std::string SettingsFilePath() { return AppPath + "/_kvtfiles/kvt_conf.ini"; }
+std::string SettingsFilePath() { return DataFolder() + "/kvt_conf.ini"; }
 
 namespace {
 std::string iniValue(std::string v) {
@@ -259,7 +259,7 @@ std::string valueText(const SettingKey& row) {
 std::string defaultText(const SettingKey& row, const Default& d) {
   switch (d.source) {
     case Default::Text: return d.text;
-    case Default::DataFile: return AppPath + "/_kvtfiles/" + d.text;
+    case Default::DataFile: return DataFolder() + "/" + d.text;
     case Default::Current: return valueText(row);
     case Default::NotRead:
     case Default::Unchanged: break;
