@@ -1,0 +1,5 @@
+#include "app/menu_view.h"
+
+namespace kvt {
+void InstallMenuViews() {}
+}  // namespace kvt

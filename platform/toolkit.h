@@ -1,0 +1,14 @@
+// The window toolkit (FLTK): opened on first use, pumped from our event
+// pump with Fl::check(), so its windows live on the program's one thread.
+#pragma once
+
+namespace kvt {
+
+// Opens the connection to the display; false without one. Safe to call
+// again.
+bool ToolkitOpen();
+// One pass of the toolkit's event processing (part of every pump pass once
+// the toolkit is open).
+void ToolkitCheck();
+
+}  // namespace kvt
