@@ -7,6 +7,7 @@ namespace kvt {
 // Opens the connection to the display; false without one. Safe to call
 // again.
 bool ToolkitOpen();
+bool ToolkitIsOpen();
 // One pass of the toolkit's event processing (part of every pump pass once
 // the toolkit is open).
 void ToolkitCheck();
