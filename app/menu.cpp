@@ -33,11 +33,6 @@ bool equalNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string lastFolderName(std::string folder) {
-  if (!folder.empty() && folder.back() == '/') folder.pop_back();
-  return GetFileName(folder);
-}
-
 std::string shortDecimal(double v) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof(buf), v);

@@ -333,6 +333,18 @@ TEST_F(RoutingFixture, PausedFrozenReplayAndFailedPlays) {
   EXPECT_EQ(logstate.MessageText.rfind("1P SCRATCH: ", 0), 0u);
 }
 
+TEST_F(RoutingFixture, AFullPlayRecordTakesNoMoreKeyEvents) {
+  screenstate.ScreenMode = ModePlay;
+  settings.UserRec = true;
+  ClearReplayEvents();
+  replay.PlayRecordEventCount = REPLAY_CAPACITY - 1;
+  down(44);
+  up(44);
+  EXPECT_EQ(replay.PlayRecordEventCount, REPLAY_CAPACITY - 1);
+  EXPECT_EQ(replay.PlayRecordEvents.size(), static_cast<size_t>(REPLAY_CAPACITY));
+  EXPECT_TRUE(play.LaneHeld[0] == false);
+}
+
 TEST_F(RoutingFixture, F12PausesAndResumes) {
   LoadText(kChart);
   Start();

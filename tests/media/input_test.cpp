@@ -217,6 +217,18 @@ TEST_F(JoystickFixture, ButtonsOfJoysticksZeroAndOneWithinTheGameTable) {
   EXPECT_EQ(calls, (std::vector<std::string>{"cfg 260", "cfg 291", "cfg 319", "cfg 320"}));
 }
 
+TEST_F(JoystickFixture, KeyboardCodesComeBeforeEachJoystickInOrder) {
+  attach(8);
+  attach(8);
+  InitDI_Joystick(0);
+  button(1, 0, true);
+  button(0, 3, true);
+  KeyboardSetKey(208, true);
+  KeyboardSetKey(2, true);
+  InputEvent_Game();
+  EXPECT_EQ(calls, (std::vector<std::string>{"down 2", "down 208", "down 263", "down 300"}));
+}
+
 TEST_F(JoystickFixture, AxesCountOnlyBeyondTheThresholdAndOnlyWithJoyXYEnable) {
   attach(4);
   InitDI_Joystick(0);
