@@ -14,7 +14,13 @@ APP_PID=
 XVFB_PID=
 
 cleanup() {
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  # The program ends before its X server goes; one that does not end on
+  # its own is killed.
+  if [ -n "$APP_PID" ]; then
+    kill "$APP_PID" 2>/dev/null || true
+    for _ in $(seq 1 30); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$APP_PID" 2>/dev/null || true
+  fi
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -n "${KVT_E2E_KEEP:-}" ] && cp "$LOG" /tmp/kvt_e2e_last.log; rm -rf "$WORK"
 }
