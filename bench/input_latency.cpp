@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/key_map.h"
 #include "bench/bench_charts.h"
@@ -59,6 +61,7 @@ std::atomic<int64_t> g_pushedAt{0};
 std::atomic<bool> g_stop{false};
 
 kvt::bench::Stats g_latency;
+std::vector<double> g_samples;
 long g_pushes = 0, g_unjudged = 0;
 
 int32_t judgedTotal() {
@@ -75,8 +78,11 @@ void timedButtonDown(int16_t& code) {
   if (raw != g_pushedCode.load()) return;
   int64_t t = nowNs();
   g_pushedCode = -1;
-  if (judgedTotal() > before)
-    g_latency.Add(static_cast<double>(t - g_pushedAt.load()) / 1000.0);
+  if (judgedTotal() > before) {
+    double us = static_cast<double>(t - g_pushedAt.load()) / 1000.0;
+    g_latency.Add(us);
+    g_samples.push_back(us);
+  }
   else
     g_unjudged++;
 }
@@ -194,8 +200,11 @@ int main(int argc, char** argv) {
   std::printf("passes: %ld (%.0f per second)\n", frames, static_cast<double>(frames) / seconds);
   std::printf("key presses pushed: %ld; judged a note: %ld; judged nothing: %ld\n", g_pushes, g_latency.n,
               g_unjudged);
-  std::printf("push to judgement: mean %.3f ms, worst %.3f ms (target: mean under 1 ms, worst under 3 ms)\n",
-              g_latency.Mean() / 1000.0, g_latency.worst / 1000.0);
+  std::sort(g_samples.begin(), g_samples.end());
+  double p99 = g_samples.empty() ? 0 : g_samples[g_samples.size() * 99 / 100];
+  std::printf("push to judgement: mean %.3f ms, 99th percentile %.3f ms, worst %.3f ms "
+              "(target: mean under 1 ms, worst under 3 ms)\n",
+              g_latency.Mean() / 1000.0, p99 / 1000.0, g_latency.worst / 1000.0);
   kvt::TermDX();
   fs::remove_all(dir);
   return 0;
