@@ -1,1 +1,1 @@
-// Placeholder so a subsystem library without modules still builds.
+// Placeholder source for targets whose code all comes from libraries.

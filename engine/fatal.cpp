@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "engine/common/log.h"
+#include "engine/common/message_box.h"
+#include "media/display.h"
+#include "media/sound_device.h"
 
 namespace kvt {
 namespace {
@@ -10,16 +13,25 @@ std::function<void(const std::string&, const std::string&)>& hook() {
   static std::function<void(const std::string&, const std::string&)> h;
   return h;
 }
+void (*&exitProc())() {
+  static void (*p)() = nullptr;
+  return p;
+}
 }  // namespace
 
 void SetFatalErrorHook(std::function<void(const std::string&, const std::string&)> h) { hook() = std::move(h); }
 
+void SetFatalExitProcedure(void (*exitProcedure)()) { exitProc() = exitProcedure; }
+
 void FatalError(const std::string& title, const std::string& message) {
   if (hook()) hook()(title, message);
-  // Until the display and the message box exist, the box's text goes to the
-  // debug log, as a headless message box does.
   DebugLog("FATAL: " + title, 0);
-  DebugLog(message + "\r\n\r\nI'm sorry, I can't continue, but this error is fatal.", 0);
+  TermDD();
+  TermDS();
+  TermDX();
+  MsgBox(message + "\r\n\r\nI'm sorry, I can't continue, but this error is fatal.", vbCritical, title);
+  // The program's exit saves the key map and the settings.
+  if (exitProc()) exitProc()();
   std::exit(1);
 }
 

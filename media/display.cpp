@@ -1,5 +1,8 @@
 #include "media/display.h"
 
+#include "media/input.h"
+#include "media/sound_device.h"
+
 #include "engine/common/settings.h"
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
@@ -137,9 +140,9 @@ void TermDD() {
 
 void TermDX() {
   TermDD();
-  // The sound device, the input devices and the network session are
-  // released by their own modules' Term calls, which join here as they
-  // are built.
+  TermDS();
+  TermDI();
+  // The network session is released by its own module once it exists.
 }
 
 }  // namespace kvt

@@ -36,6 +36,16 @@ void onSdlEvent(const SDL_Event& e) {
   }
 }
 
+// Also before any window exists: a quit request (a signal) arrives as
+// SDL_QUIT once SDL's events run.
+void registerWindowEvents() {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    AddSdlEventHandler(onSdlEvent);
+  }
+}
+
 uint32_t textureFormat(int32_t bpp) {
   switch (bpp) {
     case 8: return SDL_PIXELFORMAT_RGB332;
@@ -354,16 +364,15 @@ std::unique_ptr<Display> CreateSdlDisplay(const DisplayConfig& config, int32_t* 
     *error = DDERR_INVALIDOBJECT;
     return nullptr;
   }
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    AddSdlEventHandler(onSdlEvent);
-  }
+  registerWindowEvents();
   auto d = std::make_unique<SdlDisplay>();
   if (!d->open(config, error)) return nullptr;
   return d;
 }
 
-void SetWindowEventHandler(std::function<void(WindowEvent)> handler) { windowHandler() = std::move(handler); }
+void SetWindowEventHandler(std::function<void(WindowEvent)> handler) {
+  registerWindowEvents();
+  windowHandler() = std::move(handler);
+}
 
 }  // namespace kvt

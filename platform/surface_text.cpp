@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "platform/surface.h"
+#include "platform/toolkit.h"
 
 namespace kvt {
 
@@ -67,7 +68,8 @@ struct FontCache {
     for (auto& [key, font] : fonts)
       if (font) TTF_CloseFont(font);
     if (ownTtf) TTF_Quit();
-    FcFini();
+    // The toolkit's text still holds fontconfig's caches at exit.
+    if (!ToolkitIsOpen()) FcFini();
   }
 };
 FontCache& cache() {
