@@ -91,6 +91,7 @@ std::string ReadOnlyScorePath(const std::string& chartPath) {
 }
 
 bool IsReadOnlyFolder(const std::string& folder) {
+  if (ranking.ReadOnlyFolderProbe) return ranking.ReadOnlyFolderProbe(folder);
   return ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
 }
 

@@ -25,6 +25,9 @@ struct RankingState {
   // suffix of its number ("st", "nd", "rd", "th").
   int32_t EntryIndex = -1;
   std::string EntrySuffix;
+  // Tests stand in for the write-permission check (a test run as root can
+  // write everywhere); nullptr asks the file system.
+  bool (*ReadOnlyFolderProbe)(const std::string& folder) = nullptr;
 };
 extern RankingState ranking;
 
