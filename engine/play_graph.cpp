@@ -1,5 +1,6 @@
 #include "engine/play_graph.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "media/display.h"
@@ -16,18 +17,16 @@ int32_t clampCoord(int32_t v) { return v < -kFar ? -kFar : (v > kFar ? kFar : v)
 void GraphBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color) {
   Surface* s = display.GraphSurface.get();
   if (!s) return;
-  x1 = clampCoord(x1), y1 = clampCoord(y1), x2 = clampCoord(x2), y2 = clampCoord(y2);
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   s->SetForeColor(color);
   s->SetFillColor(color);
-  s->SetFillStyle(1);
-  // An empty rectangle draws nothing.
-  if (x2 - x1 < 1 || y2 - y1 < 1) return;
-  s->DrawLine(x1, y1, x2, y1);
-  s->DrawLine(x1, y2 - 1, x2, y2 - 1);
-  s->DrawLine(x1, y1, x1, y2);
-  s->DrawLine(x2 - 1, y1, x2 - 1, y2);
+  // Cut to the surface; an empty rectangle draws nothing.
+  Rect r{std::max(x1, 0), std::max(y1, 0), std::min(x2, s->Width()), std::min(y2, s->Height())};
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  // GDI colours hold red in the low byte; the surface wants 0xRRGGBB.
+  const uint32_t rgb = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+  s->BltColorFill(&r, s->MapRGB(rgb));
 }
 
 void GraphLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color) {

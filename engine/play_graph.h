@@ -11,7 +11,8 @@ constexpr uint32_t MakeRGB(uint32_t r, uint32_t g, uint32_t b) { return r | (g <
 
 // The box (x1, y1)-(x2, y2) with drawing and fill colour color, as a device
 // context draws a rectangle: the right and bottom edges are left out. The
-// graph surface's fill style is transparent (1), so only the outline shows.
+// box is filled, since the play reset draws these boxes to empty the graph
+// of the last play's dots.
 void GraphBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
 // A one-pixel line in color, its end point left out.
 void GraphLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
