@@ -160,7 +160,8 @@ PlayRecordCheck ParsePlayRecordFile(const std::string& bytes, LoadedPlayRecord& 
   for (auto& e : out.Events) {
     if (!ReadPlayRecordEvent(r, e)) return PlayRecordCheck::Truncated;
     // Replayed speed events set the speeds just as the stored ones do.
-    if (e.Code == REC_HISPEED && !validHiSpeed(e.Value / 100)) return PlayRecordCheck::BadSpeed;
+    // A hi-speed event sets HiSpeed itself: 0 (random) or above.
+    if (e.Code == REC_HISPEED && !(finite(e.Value) && e.Value >= 0)) return PlayRecordCheck::BadSpeed;
     if (e.Code == REC_REALHISPEED && !validRealHiSpeed(e.Value / 100)) return PlayRecordCheck::BadSpeed;
     if (!finite(e.Value)) return PlayRecordCheck::BadValue;
   }

@@ -65,7 +65,8 @@ const char* PlayRecordCheckText(PlayRecordCheck c);
 // Takes the bytes of a record file apart and checks them: the event count
 // against the list's room and the file's size, the stored speeds (a real
 // hi-speed above 0; a hi-speed of 0 or above, or -1 for combo-linked) and
-// every event's value (a number; speed events as above).
+// every event's value (a number; a hi-speed event 0 or above, a real
+// hi-speed event above 0).
 PlayRecordCheck ParsePlayRecordFile(const std::string& bytes, LoadedPlayRecord& out);
 
 // Reads the record at path for the chart now loaded and restores the
