@@ -16,6 +16,7 @@
 #include "game/enter_name.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
+#include "screen/skin.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/fixtures.h"
 
@@ -177,6 +178,77 @@ TEST_F(RankingEntry, TheNameIsCutToEightCharactersAtTheNextFrame) {
   replay.PlayerName = "";
   Finish(30.0, "");
   EXPECT_EQ(ranking.RankTable[0].PlayerName, "KeLv :-");
+}
+
+
+// The frame with a glyph sheet whose cell for character c is a block of
+// grey c, so that text can be read back from the pixels.
+class NameEntryFrame : public RankingEntry {
+ protected:
+  void SetUp() override {
+    RankingEntry::SetUp();
+    std::vector<uint32_t> glyphs;
+    for (int c = 33; c <= 126; ++c) glyphs.push_back(0x010101u * static_cast<uint32_t>(c));
+    skin.SkinSurfaces[1] = BlockSheet(8, 8, glyphs);
+    skin.SysFontCharW = 8;
+    for (int c = 33; c <= 126; ++c) skin.SysFontRects[static_cast<size_t>(c - 32)] = Rect{(c - 33) * 8, 0, (c - 33) * 8 + 8, 8};
+  }
+  // n cells of text at (x, y) drawn with spacing.
+  static std::string TextAt(int32_t x, int32_t y, int n, int spacing = 0) {
+    std::string s;
+    for (int i = 0; i < n; i++) {
+      uint32_t c = Px(x + 8 * i + spacing * (i + 1) + 2, y + 2);
+      s += c == 0 ? ' ' : static_cast<char>(c & 0xFF);
+    }
+    return s;
+  }
+};
+
+TEST_F(NameEntryFrame, ShowsTheRankingWithTheNewRowBlinking) {
+  RankEntry& first = ranking.RankTable[0];
+  first.PlayerName = "AL";
+  first.Score = 1234;
+  first.JudgePoints = 567.4f;
+  first.MaxCombo = 12;
+  first.HiSpeed = 1.5f;
+  first.RealHiSpeed = 1.0f;
+  first.ClassIndex = 1;
+  ranking.RankTable[2].HiSpeed = -1.0f;
+  ranking.EntryIndex = 1;
+  ranking.EntrySuffix = "nd";
+  replay.PlayerName = "BOBBYJOHNSON";
+  play.JPts[0] = 150.0f;
+
+  ClockSet(5600);  // cursor shown, arrow spacing 5, score shown
+  DrawNameEntryFrame();
+  EXPECT_EQ(TextAt(10, 30, 19), "YOU RANKED IN 2nd !");
+  EXPECT_EQ(TextAt(40, 60, 4), "NAME");
+  EXPECT_EQ(TextAt(420, 60, 5), "CLASS");
+  EXPECT_EQ(TextAt(20, 80, 1), "1");
+  EXPECT_EQ(TextAt(40, 80, 3), "AL ");
+  EXPECT_EQ(TextAt(240, 80, 5), "00567");
+  EXPECT_EQ(TextAt(290, 80, 3), "012");
+  EXPECT_EQ(TextAt(340, 80, 3), "1.5");
+  EXPECT_EQ(TextAt(370, 80, 4), "1.0x");
+  EXPECT_EQ(TextAt(420, 80, 2), "S ");
+  EXPECT_EQ(TextAt(340, 140, 4), "-1.0");  // combo-linked hi-speed
+  // The new row: the name cut to 8 characters with its cursor.
+  EXPECT_EQ(replay.PlayerName, "BOBBYJOH");
+  EXPECT_EQ(TextAt(20, 110, 1), "2");
+  EXPECT_EQ(TextAt(40, 110, 9), "BOBBYJOH_");
+  EXPECT_EQ(TextAt(300, 110, 3, 5), "<<<");
+  EXPECT_EQ(TextAt(340, 110, 15), "ENTER YOUR NAME");
+  EXPECT_EQ(TextAt(240, 110, 5), "00150");
+
+  ClockSet(5950);  // cursor shown, the play's numbers hidden
+  DrawNameEntryFrame();
+  EXPECT_EQ(TextAt(240, 110, 5), "     ");
+  EXPECT_EQ(TextAt(300, 110, 3, 2), "<<<");  // 5950 rem 200 = 150: spacing 2
+
+  ClockSet(5400);  // no cursor
+  DrawNameEntryFrame();
+  EXPECT_EQ(TextAt(40, 110, 9), "BOBBYJOH ");
+  EXPECT_EQ(TextAt(240, 110, 5), "00150");
 }
 
 }  // namespace
