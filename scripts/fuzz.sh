@@ -37,4 +37,6 @@ run_target fuzz_picture "$BUILD/_kvtfiles" '*.bmp'
 # List and course files and the chart header scan: the test charts and a
 # few list and course files of both forms.
 run_target fuzz_library "$SHARED_CHARTS" '*.bm[se]'
-
+# Score and replay record files: only the seeds of fuzz/seeds.
+run_target fuzz_score '' '*'
+run_target fuzz_replay '' '*'

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/library/list_store.h"
+#include "app/score_files.h"
 #include "engine/bg_pictures.h"
 #include "engine/chart.h"
 #include "engine/chart_sounds.h"
@@ -116,6 +117,7 @@ void ResetAllModuleState() {
   // From the top layer down, so that nothing released below is still held
   // above.
   netplay = NetPlayState{};
+  ranking = RankingState{};
   ResetLibrary();
   screenstate = ScreenState{};
 
