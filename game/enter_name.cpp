@@ -3,15 +3,14 @@
 #include "engine/common/records.h"
 #include "engine/common/screen_state.h"
 #include "engine/replay.h"
+#include "game/main_window_keys.h"
 #include "platform/text.h"
 
 namespace kvt {
 
-// The key routing's swallow of the next Escape or Enter key-down.
-void SetIgnoreNextConfirm();
-
 void ProcessKey_EnterName(int16_t& keyAscii) {
-  SetIgnoreNextConfirm();
+  // The Escape or Enter that ends the entry must not also reach the list.
+  mainkeys.IgnoreNextConfirm = true;
   std::string& name = replay.PlayerName;
   if (keyAscii >= 32 && keyAscii <= 127) {
     name.push_back(static_cast<char>(keyAscii));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/key_map.h"
+#include "game/enter_name.h"
 #include "app/start.h"
 #include "engine/chart.h"
 #include "engine/chart_sounds.h"
@@ -246,7 +247,10 @@ void ButtonDown(int16_t& key) {
       ProcessKey_EditCourse(key);
       return;
     case 11:
-      if ((key == 1 || key == 28) && fromMenu) ProcessKey_EnterName(13);
+      if ((key == 1 || key == 28) && fromMenu) {
+        int16_t enter = 13;
+        ProcessKey_EnterName(enter);
+      }
       return;
     case 12: {
       if (key == 1) {

@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/main_window_keys.h"
+
 namespace kvt {
 
-struct MainWindowKeys {
-  bool FnShiftHeld = false;
-  bool IgnoreNextConfirm = false;
-  bool WindowInactive = false;
-  int16_t ScratchRepeat = 0;
-};
-extern MainWindowKeys mainkeys;
 
 // A skin of the skin list as the skin change needs it.
 struct SkinChoice {
@@ -44,7 +39,6 @@ void ProcessKey_Play(int16_t& key);
 // Handlers of the screens that are built elsewhere.
 void ProcessKey_SongSelect(int16_t& key);
 void ProcessKey_EditCourse(int16_t& key);
-void ProcessKey_EnterName(int16_t charCode);
 
 // The shortest decimal form of a number, as the option messages show it.
 std::string ShortNumber(float v);

@@ -1,11 +1,10 @@
 // Key handlers of the screens that are not built yet: the song select
-// screens, the course editor and the ranking name entry take no keys.
+// screens, and the course editor take no keys.
 #include "game/key_routing.h"
 
 namespace kvt {
 
 void ProcessKey_SongSelect(int16_t&) {}
 void ProcessKey_EditCourse(int16_t&) {}
-void ProcessKey_EnterName(int16_t) {}
 
 }  // namespace kvt

@@ -1,4 +1,0 @@
-// Stand-in until the key routing with its IgnoreNextConfirm flag lands.
-namespace kvt {
-void SetIgnoreNextConfirm() {}
-}  // namespace kvt
