@@ -1,5 +1,6 @@
 #include "engine/fatal.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/common/log.h"
@@ -20,6 +21,10 @@ void FatalError(const std::string& title, const std::string& message) {
   // debug log, as a headless message box does.
   DebugLog("FATAL: " + title, 0);
   DebugLog(message + "\r\n\r\nI'm sorry, I can't continue, but this error is fatal.", 0);
+  // The log may be unwritable or unread; a player started from a terminal
+  // sees why the program ended.
+  std::fprintf(stderr, "kelvtorvix: %s: %s\n", title.c_str(), message.c_str());
+  std::fflush(stderr);
   std::exit(1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/common/settings.h"
+#include "engine/bg_pictures.h"
 #include "engine/bms.h"
 #include "engine/chart.h"
 #include "engine/common/helpers.h"
@@ -27,12 +28,17 @@ void SetLoadHook(std::function<void(int32_t)> hook) { loadHook() = std::move(hoo
 int32_t BMSLoad(const std::string& path) {
   DebugLog("[BMSLoad] " + GetFileName(path), 1);
   BMSInit();
+  PruneChartPictures();
   if (!FileExists(path)) {
     DebugLog("file not exist.", -1);
     return -1;
   }
   options.LoadAbort = false;
-  BMSRead(path);
+  if (!BMSRead(path)) {
+    ShowMessage("CANNOT READ: " + GetFileName(path));
+    DebugLog("file not readable.", -1);
+    return -1;
+  }
   afterRead(-1);
   // An aborted read is left as it is: never prepared, never reported loaded.
   if (options.LoadAbort) {
@@ -47,6 +53,7 @@ int32_t BMSLoad(const std::string& path) {
 void BMSLoadCourse() {
   options.PreviewLoad = false;
   BMSInit();
+  PruneChartPictures();
   options.CourseMode = true;
   chart.CourseBaseMeasure = 0;
   chart.LastMeasure = 0;
@@ -67,7 +74,9 @@ void BMSLoadCourse() {
                  " NumObjs=" + std::to_string(chart.ObjCount),
              0);
     Loading();
-    BMSRead(row.Path);
+    // A stage that cannot be read plays as an empty stage; the reader has
+    // logged why.
+    if (!BMSRead(row.Path)) ShowMessage("CANNOT READ: " + GetFileName(row.Path));
     afterRead(i);
     row.Rank = chart.ChartHeader.Rank;
     row.PlayLevel = chart.ChartHeader.PlayLevel;

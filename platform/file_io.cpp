@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <random>
 
 namespace kvt {
@@ -50,30 +51,56 @@ const char* FileReadStatusText(FileReadStatus s) {
   return "?";
 }
 
-FileReadStatus ReadRegularFile(const std::string& path, std::string& out, uint64_t maxBytes) {
-  out.clear();
+FileReadStatus OpenRegularFile(const std::string& path, int& fd, uint64_t& size) {
+  fd = -1;
+  size = 0;
   if (path.empty() || path.find('\0') != std::string::npos) return FileReadStatus::Missing;
   // O_NONBLOCK so that opening a FIFO returns at once; it is refused below.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
+  int f = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (f < 0) {
     if (errno == EACCES || errno == EPERM) return FileReadStatus::Unreadable;
     if (errno == EISDIR) return FileReadStatus::NotRegular;
+    if (errno == EIO) return FileReadStatus::IoError;
     return FileReadStatus::Missing;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
+  if (::fstat(f, &st) != 0) {
+    ::close(f);
     return FileReadStatus::IoError;
   }
   if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
+    ::close(f);
     return FileReadStatus::NotRegular;
   }
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+  fd = f;
+  size = static_cast<uint64_t>(st.st_size);
+  return FileReadStatus::Ok;
+}
+
+FileReadStatus ReadRegularFile(const std::string& path, std::string& out, uint64_t maxBytes) {
+  out.clear();
+  int fd = -1;
+  uint64_t size = 0;
+  FileReadStatus opened = OpenRegularFile(path, fd, size);
+  if (opened != FileReadStatus::Ok) return opened;
+  if (size > maxBytes) {
     ::close(fd);
     return FileReadStatus::TooLarge;
   }
-  out.resize(static_cast<size_t>(st.st_size));
+  // A size the memory cannot hold is a file too large, not an exception.
+  auto resize = [&out](size_t n) {
+    try {
+      out.resize(n);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  if (!resize(static_cast<size_t>(size))) {
+    ::close(fd);
+    out.clear();
+    return FileReadStatus::TooLarge;
+  }
   size_t have = 0;
   FileReadStatus result = FileReadStatus::Ok;
   for (;;) {
@@ -89,7 +116,10 @@ FileReadStatus ReadRegularFile(const std::string& path, std::string& out, uint64
       size_t grow = out.size() < 65536 ? 65536 : out.size();
       uint64_t cap = maxBytes - out.size();
       if (grow > cap) grow = static_cast<size_t>(cap);
-      out.resize(out.size() + grow);
+      if (!resize(out.size() + grow)) {
+        result = FileReadStatus::TooLarge;
+        break;
+      }
     }
     ssize_t r = ::read(fd, out.data() + have, out.size() - have);
     if (r < 0) {

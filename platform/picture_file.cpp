@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,64 +21,197 @@ uint32_t be16(const std::string& b, size_t o) {
   return (static_cast<uint32_t>(static_cast<uint8_t>(b[o])) << 8) | static_cast<uint8_t>(b[o + 1]);
 }
 
-// The size a PNG, GIF or JPEG header claims, so that a hostile header is
-// refused before the decoder allocates for it. False when the header does
-// not say (the decoder then judges the file).
-bool claimedSize(const std::string& b, int64_t& w, int64_t& h) {
-  if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
-    w = (int64_t{be16(b, 16)} << 16) | be16(b, 18);
-    h = (int64_t{be16(b, 20)} << 16) | be16(b, 22);
-    return true;
+uint32_t be32(const std::string& b, size_t o) { return (be16(b, o) << 16) | be16(b, o + 2); }
+uint32_t le16(const std::string& b, size_t o) {
+  return static_cast<uint8_t>(b[o]) | (static_cast<uint32_t>(static_cast<uint8_t>(b[o + 1])) << 8);
+}
+
+// What a header claims: the size, and the most pixels the file's bytes can
+// decode to with the format's best compression. A file that cannot hold
+// what it claims is refused before the decoder allocates for it.
+struct Claim {
+  int64_t w = 0, h = 0;
+  double maxPixels = 0;  // pixels the file can hold at most
+};
+
+// PNG: the chunk structure is walked first, since the decoder loops on a
+// chunk whose length runs past the end of the file. Every chunk must lie
+// within the file, IHDR first, and an image-data chunk must come before
+// the end chunk (or the end of the file).
+bool pngClaim(const std::string& b, Claim& c, std::string& err) {
+  if (b.size() < 8 + 12 + 13) {
+    err = "truncated";
+    return false;
   }
-  if (b.size() >= 10 && b.compare(0, 3, "GIF") == 0) {
-    w = static_cast<uint8_t>(b[6]) | (static_cast<uint8_t>(b[7]) << 8);
-    h = static_cast<uint8_t>(b[8]) | (static_cast<uint8_t>(b[9]) << 8);
-    return true;
-  }
-  if (b.size() >= 4 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8) {
-    size_t o = 2;
-    while (o + 9 < b.size()) {
-      if (static_cast<uint8_t>(b[o]) != 0xFF) return false;
-      uint8_t m = static_cast<uint8_t>(b[o + 1]);
-      if (m == 0xFF) {
-        o++;
-        continue;
-      }
-      if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-        h = be16(b, o + 5);
-        w = be16(b, o + 7);
-        return true;
-      }
-      o += 2 + be16(b, o + 2);
+  size_t o = 8;
+  uint64_t idat = 0;
+  bool sawIdat = false, first = true;
+  int bitsPerPixel = 0;
+  bool interlaced = false;
+  while (o < b.size()) {
+    if (b.size() - o < 12) {
+      err = "truncated";
+      return false;
     }
+    const uint64_t len = be32(b, o);
+    const std::string type = b.substr(o + 4, 4);
+    if (len > b.size() - o - 12) {
+      err = "truncated (a chunk runs past the end of the file)";
+      return false;
+    }
+    if (first) {
+      if (type != "IHDR" || len < 13) {
+        err = "format (no PNG header chunk)";
+        return false;
+      }
+      c.w = be32(b, o + 8);
+      c.h = be32(b, o + 12);
+      const int depth = static_cast<uint8_t>(b[o + 16]);
+      const int colour = static_cast<uint8_t>(b[o + 17]);
+      const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+      bitsPerPixel = depth * channels;
+      interlaced = b[o + 20] != 0;
+      first = false;
+    } else if (type == "IDAT") {
+      sawIdat = true;
+      idat += len;
+    } else if (type == "IEND") {
+      break;
+    }
+    o += 12 + static_cast<size_t>(len);
+  }
+  if (!sawIdat) {
+    err = "truncated (no image data)";
+    return false;
+  }
+  if (bitsPerPixel <= 0) {
+    err = "format";
+    return false;
+  }
+  // Deflate gives at most 1032 bytes per byte; every row starts with a
+  // filter byte (and an interlaced picture has up to seven passes of rows).
+  const double raw = 1032.0 * static_cast<double>(idat);
+  const double rows = static_cast<double>(c.h) * (interlaced ? 2.0 : 1.0) + (interlaced ? 14 : 0);
+  c.maxPixels = std::max(0.0, (raw - rows) * 8.0 / bitsPerPixel) + 1;
+  return true;
+}
+
+// GIF: the logical screen and the first image; LZW codes of at least 12
+// bits for the longest strings (4096 pixels) give at most 2731 pixels a byte.
+bool gifClaim(const std::string& b, Claim& c) {
+  if (b.size() < 13) return false;
+  c.w = le16(b, 6);
+  c.h = le16(b, 8);
+  size_t o = 13;
+  const uint8_t flags = static_cast<uint8_t>(b[10]);
+  if (flags & 0x80) o += 3u << ((flags & 7) + 1);
+  while (o < b.size()) {
+    const uint8_t kind = static_cast<uint8_t>(b[o]);
+    if (kind == 0x2C) {
+      if (o + 9 < b.size()) {
+        c.w = std::max<int64_t>(c.w, le16(b, o + 5));
+        c.h = std::max<int64_t>(c.h, le16(b, o + 7));
+      }
+      break;
+    }
+    if (kind != 0x21 || o + 2 >= b.size()) break;
+    o += 2;  // the extension's sub-blocks
+    while (o < b.size() && b[o] != 0) o += 1 + static_cast<uint8_t>(b[o]);
+    ++o;
+  }
+  c.maxPixels = 2731.0 * static_cast<double>(b.size());
+  return true;
+}
+
+// JPEG: the frame header's size; every 8x8 block of the full-size component
+// takes at least one bit, so a byte holds at most 512 pixels.
+bool jpegClaim(const std::string& b, Claim& c) {
+  size_t o = 2;
+  while (o + 9 < b.size()) {
+    if (static_cast<uint8_t>(b[o]) != 0xFF) return false;
+    uint8_t m = static_cast<uint8_t>(b[o + 1]);
+    if (m == 0xFF) {
+      o++;
+      continue;
+    }
+    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+      c.h = be16(b, o + 5);
+      c.w = be16(b, o + 7);
+      c.maxPixels = 512.0 * static_cast<double>(b.size());
+      return true;
+    }
+    o += 2 + be16(b, o + 2);
   }
   return false;
 }
-}  // namespace
 
-bool ReadPictureFileBytes(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  if (path.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bool ok = false;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    long n = std::ftell(f);
-    if (n >= 0 && n <= kMaxPictureFile && std::fseek(f, 0, SEEK_SET) == 0) {
-      bytes.resize(static_cast<size_t>(n));
-      ok = n == 0 || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    }
+// False with a reason when the bytes are refused before decoding.
+bool checkClaim(const std::string& b, std::string& err) {
+  Claim c;
+  bool known = false;
+  if (b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+    if (!pngClaim(b, c, err)) return false;
+    known = true;
+  } else if (b.size() >= 6 && b.compare(0, 3, "GIF") == 0) {
+    known = gifClaim(b, c);
+  } else if (b.size() >= 4 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8) {
+    known = jpegClaim(b, c);
   }
-  std::fclose(f);
-  if (!ok) bytes.clear();
-  return ok;
+  if (!known) return true;  // the decoder judges the file
+  if (c.w > 16384 || c.h > 16384 || c.w * c.h > kMaxPixels) {
+    err = "size (" + std::to_string(c.w) + "x" + std::to_string(c.h) + ")";
+    return false;
+  }
+  if (static_cast<double>(c.w) * static_cast<double>(c.h) > c.maxPixels) {
+    err = "truncated (" + std::to_string(b.size()) + " bytes cannot hold " + std::to_string(c.w) + "x" +
+          std::to_string(c.h) + " pixels)";
+    return false;
+  }
+  return true;
 }
 
-bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out) {
+// The decoders of SDL2_image write their warnings to stderr, a flood of
+// them for some broken files: stderr points to /dev/null while one runs.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, 2);
+      ::close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+}  // namespace
+
+bool ReadPictureFileBytes(const std::string& path, std::string& bytes, FileReadStatus* why) {
+  const FileReadStatus st = ReadRegularFile(path, bytes, kMaxPictureFile);
+  if (why) *why = st;
+  return st == FileReadStatus::Ok;
+}
+
+bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out, std::string* error) {
   out = DecodedPicture{};
-  if (bytes.empty()) return false;
-  int64_t cw = 0, ch = 0;
-  if (claimedSize(bytes, cw, ch) && (cw > 16384 || ch > 16384 || cw * ch > kMaxPixels)) return false;
+  std::string dummy;
+  std::string& err = error ? *error : dummy;
+  err.clear();
+  if (bytes.empty()) {
+    err = "empty file";
+    return false;
+  }
+  if (!checkClaim(bytes, err)) return false;
   static bool imgReady = false;
   if (!imgReady) {
     IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
@@ -85,14 +222,23 @@ bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out) {
   // Only the formats a picture box reads; SDL2_image's other readers (XCF,
   // TGA, PCX, ...) are left out, and with them their risks.
   SDL_Surface* s = nullptr;
-  if (IMG_isPNG(rw))
-    s = IMG_LoadPNG_RW(rw);
-  else if (IMG_isJPG(rw))
-    s = IMG_LoadJPG_RW(rw);
-  else if (IMG_isGIF(rw))
-    s = IMG_LoadGIF_RW(rw);
+  bool known = true;
+  {
+    QuietStderr quiet;
+    if (IMG_isPNG(rw))
+      s = IMG_LoadPNG_RW(rw);
+    else if (IMG_isJPG(rw))
+      s = IMG_LoadJPG_RW(rw);
+    else if (IMG_isGIF(rw))
+      s = IMG_LoadGIF_RW(rw);
+    else
+      known = false;
+  }
   SDL_RWclose(rw);
-  if (!s) return false;
+  if (!s) {
+    err = known ? std::string("format (") + SDL_GetError() + ")" : "format (not a picture)";
+    return false;
+  }
   bool ok = false;
   if (s->w > 0 && s->h > 0 && int64_t{s->w} * s->h <= kMaxPixels) {
     if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0)) {
@@ -113,7 +259,10 @@ bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out) {
     }
   }
   SDL_FreeSurface(s);
-  if (!ok) out = DecodedPicture{};
+  if (!ok) {
+    out = DecodedPicture{};
+    err = "size";
+  }
   return ok;
 }
 

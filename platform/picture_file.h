@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
+
 namespace kvt {
 
 struct DecodedPicture {
@@ -13,10 +15,12 @@ struct DecodedPicture {
   std::vector<uint32_t> xrgb;  // row after row, top row first
 };
 
-// The whole file as bytes; false for a missing, unreadable or oversized file.
-bool ReadPictureFileBytes(const std::string& path, std::string& bytes);
-// Decodes a picture held in memory (first frame of an animation); false
-// when SDL2_image cannot read it or it is larger than a surface may be.
-bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out);
+// The whole file as bytes; false for a missing, unreadable, not regular or
+// oversized file (why says which).
+bool ReadPictureFileBytes(const std::string& path, std::string& bytes, FileReadStatus* why = nullptr);
+// Decodes a picture held in memory (first frame of an animation); false,
+// with a reason, when SDL2_image cannot read it, it is larger than a
+// surface may be, or the file cannot hold what its header claims.
+bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out, std::string* error = nullptr);
 
 }  // namespace kvt
