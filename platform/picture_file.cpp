@@ -96,33 +96,6 @@ bool pngClaim(const std::string& b, Claim& c, std::string& err) {
   return true;
 }
 
-// GIF: the logical screen and the first image; LZW codes of at least 12
-// bits for the longest strings (4096 pixels) give at most 2731 pixels a byte.
-bool gifClaim(const std::string& b, Claim& c) {
-  if (b.size() < 13) return false;
-  c.w = le16(b, 6);
-  c.h = le16(b, 8);
-  size_t o = 13;
-  const uint8_t flags = static_cast<uint8_t>(b[10]);
-  if (flags & 0x80) o += 3u << ((flags & 7) + 1);
-  while (o < b.size()) {
-    const uint8_t kind = static_cast<uint8_t>(b[o]);
-    if (kind == 0x2C) {
-      if (o + 9 < b.size()) {
-        c.w = std::max<int64_t>(c.w, le16(b, o + 5));
-        c.h = std::max<int64_t>(c.h, le16(b, o + 7));
-      }
-      break;
-    }
-    if (kind != 0x21 || o + 2 >= b.size()) break;
-    o += 2;  // the extension's sub-blocks
-    while (o < b.size() && b[o] != 0) o += 1 + static_cast<uint8_t>(b[o]);
-    ++o;
-  }
-  c.maxPixels = 2731.0 * static_cast<double>(b.size());
-  return true;
-}
-
 // JPEG: the frame header's size; every 8x8 block of the full-size component
 // takes at least one bit, so a byte holds at most 512 pixels.
 bool jpegClaim(const std::string& b, Claim& c) {
@@ -145,6 +118,163 @@ bool jpegClaim(const std::string& b, Claim& c) {
   return false;
 }
 
+// GIF: the first image, decoded here. SDL2_image's GIF reader frees wild
+// pointers and allocates gigabytes for some broken files (a fuzz run found
+// both), so GIFs never reach it. Colours come from the image's own table,
+// else the global one; missing entries are black. Data that ends early or
+// holds a code the table does not have ends the image there; the rest
+// stays colour 0.
+bool decodeGif(const std::string& b, DecodedPicture& out, std::string& err) {
+  if (b.size() < 13) {
+    err = "truncated";
+    return false;
+  }
+  uint32_t global[256] = {}, local[256] = {};
+  const uint8_t flags = static_cast<uint8_t>(b[10]);
+  size_t o = 13;
+  auto readTable = [&](uint32_t* table, int entries) {
+    for (int i = 0; i < entries; ++i, o += 3) {
+      if (o + 3 > b.size()) return false;
+      table[i] = (static_cast<uint32_t>(static_cast<uint8_t>(b[o])) << 16) |
+                 (static_cast<uint32_t>(static_cast<uint8_t>(b[o + 1])) << 8) | static_cast<uint8_t>(b[o + 2]);
+    }
+    return true;
+  };
+  if ((flags & 0x80) && !readTable(global, 2 << (flags & 7))) {
+    err = "truncated";
+    return false;
+  }
+  // Extensions are skipped up to the first image.
+  while (o < b.size() && static_cast<uint8_t>(b[o]) == 0x21) {
+    o += 2;
+    while (o < b.size() && b[o] != 0) o += 1 + static_cast<uint8_t>(b[o]);
+    ++o;
+  }
+  if (o + 10 > b.size() || static_cast<uint8_t>(b[o]) != 0x2C) {
+    err = o >= b.size() ? "truncated (no image)" : "format (no image)";
+    return false;
+  }
+  const int64_t w = le16(b, o + 5), h = le16(b, o + 7);
+  const uint8_t iflags = static_cast<uint8_t>(b[o + 9]);
+  o += 10;
+  const uint32_t* colours = global;
+  if (iflags & 0x80) {
+    if (!readTable(local, 2 << (iflags & 7))) {
+      err = "truncated";
+      return false;
+    }
+    colours = local;
+  }
+  if (o >= b.size()) {
+    err = "truncated";
+    return false;
+  }
+  const int minCode = static_cast<uint8_t>(b[o++]);
+  if (minCode < 1 || minCode > 11) {
+    err = "format (code size)";
+    return false;
+  }
+  // The image data, its sub-blocks joined.
+  std::string data;
+  while (o < b.size() && b[o] != 0) {
+    const size_t len = static_cast<uint8_t>(b[o]);
+    data.append(b, o + 1, std::min(len, b.size() - o - 1));
+    o += 1 + len;
+  }
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || w * h > kMaxPixels) {
+    err = "size (" + std::to_string(w) + "x" + std::to_string(h) + ")";
+    return false;
+  }
+  if (static_cast<double>(w) * static_cast<double>(h) > 2731.0 * static_cast<double>(data.size()) + 4096) {
+    err = "truncated (" + std::to_string(data.size()) + " bytes of image data cannot hold " + std::to_string(w) + "x" +
+          std::to_string(h) + " pixels)";
+    return false;
+  }
+
+  const size_t total = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::vector<uint8_t> index;
+  index.reserve(total);
+  const int clear = 1 << minCode, end = clear + 1;
+  std::vector<uint16_t> prefix(4096, 0);
+  std::vector<uint8_t> suffix(4096, 0), stack(4098);
+  int codeSize = minCode + 1, next = clear + 2, prev = -1;
+  for (int i = 0; i < clear; ++i) suffix[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  uint32_t acc = 0;
+  int bits = 0;
+  size_t at = 0;
+  uint8_t first = 0;
+  while (index.size() < total) {
+    while (bits < codeSize && at < data.size()) {
+      acc |= static_cast<uint32_t>(static_cast<uint8_t>(data[at++])) << bits;
+      bits += 8;
+    }
+    if (bits < codeSize) break;  // the data ends early
+    const int code = static_cast<int>(acc & ((1u << codeSize) - 1));
+    acc >>= codeSize;
+    bits -= codeSize;
+    if (code == clear) {
+      codeSize = minCode + 1;
+      next = clear + 2;
+      prev = -1;
+      continue;
+    }
+    if (code == end) break;
+    if (prev < 0) {
+      if (code >= clear) break;  // a first code must be a colour
+      index.push_back(static_cast<uint8_t>(code));
+      first = static_cast<uint8_t>(code);
+      prev = code;
+      continue;
+    }
+    if (code > next || (code == next && next >= 4096)) break;  // no such code
+    size_t sp = 0;
+    int c = code;
+    if (code == next) {
+      stack[sp++] = first;
+      c = prev;
+    }
+    while (c >= clear && sp < 4096) {
+      stack[sp++] = suffix[static_cast<size_t>(c)];
+      c = prefix[static_cast<size_t>(c)];
+    }
+    stack[sp++] = static_cast<uint8_t>(c);
+    first = static_cast<uint8_t>(c);
+    while (sp > 0 && index.size() < total) index.push_back(stack[--sp]);
+    if (next < 4096) {
+      prefix[static_cast<size_t>(next)] = static_cast<uint16_t>(prev);
+      suffix[static_cast<size_t>(next)] = first;
+      ++next;
+      if (next == (1 << codeSize) && codeSize < 12) ++codeSize;
+    }
+    prev = code;
+  }
+  if (index.empty()) {
+    err = "truncated (no pixels)";
+    return false;
+  }
+  index.resize(total, 0);
+
+  out.width = static_cast<int32_t>(w);
+  out.height = static_cast<int32_t>(h);
+  out.xrgb.resize(total);
+  // Interlaced rows come in four passes.
+  std::vector<int64_t> rowOrder;
+  rowOrder.reserve(static_cast<size_t>(h));
+  if (iflags & 0x40) {
+    const int64_t starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int64_t y = starts[pass]; y < h; y += steps[pass]) rowOrder.push_back(y);
+  } else {
+    for (int64_t y = 0; y < h; ++y) rowOrder.push_back(y);
+  }
+  for (size_t r = 0; r < rowOrder.size(); ++r) {
+    const uint8_t* src = index.data() + r * static_cast<size_t>(w);
+    uint32_t* dst = out.xrgb.data() + static_cast<size_t>(rowOrder[r]) * static_cast<size_t>(w);
+    for (int64_t x = 0; x < w; ++x) dst[x] = colours[src[x]];
+  }
+  return true;
+}
+
 // False with a reason when the bytes are refused before decoding.
 bool checkClaim(const std::string& b, std::string& err) {
   Claim c;
@@ -152,8 +282,6 @@ bool checkClaim(const std::string& b, std::string& err) {
   if (b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
     if (!pngClaim(b, c, err)) return false;
     known = true;
-  } else if (b.size() >= 6 && b.compare(0, 3, "GIF") == 0) {
-    known = gifClaim(b, c);
   } else if (b.size() >= 4 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8) {
     known = jpegClaim(b, c);
   }
@@ -172,9 +300,12 @@ bool checkClaim(const std::string& b, std::string& err) {
 
 // The decoders of SDL2_image write their warnings to stderr, a flood of
 // them for some broken files: stderr points to /dev/null while one runs.
+bool g_quietDecoders = true;
+
 class QuietStderr {
  public:
   QuietStderr() {
+    if (!g_quietDecoders) return;
     std::fflush(stderr);
     saved_ = ::dup(2);
     int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -182,8 +313,8 @@ class QuietStderr {
     if (null >= 0) ::close(null);
   }
   ~QuietStderr() {
-    std::fflush(stderr);
     if (saved_ >= 0) {
+      std::fflush(stderr);
       ::dup2(saved_, 2);
       ::close(saved_);
     }
@@ -202,6 +333,8 @@ bool ReadPictureFileBytes(const std::string& path, std::string& bytes, FileReadS
   return st == FileReadStatus::Ok;
 }
 
+void SetPictureDecoderQuiet(bool quiet) { g_quietDecoders = quiet; }
+
 bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out, std::string* error) {
   out = DecodedPicture{};
   std::string dummy;
@@ -209,6 +342,11 @@ bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out, st
   err.clear();
   if (bytes.empty()) {
     err = "empty file";
+    return false;
+  }
+  if (bytes.size() >= 6 && (bytes.compare(0, 6, "GIF87a") == 0 || bytes.compare(0, 6, "GIF89a") == 0)) {
+    if (decodeGif(bytes, out, err)) return true;
+    out = DecodedPicture{};
     return false;
   }
   if (!checkClaim(bytes, err)) return false;
@@ -229,8 +367,6 @@ bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out, st
       s = IMG_LoadPNG_RW(rw);
     else if (IMG_isJPG(rw))
       s = IMG_LoadJPG_RW(rw);
-    else if (IMG_isGIF(rw))
-      s = IMG_LoadGIF_RW(rw);
     else
       known = false;
   }

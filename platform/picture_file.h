@@ -1,6 +1,6 @@
 // Picture files decoded to plain 0xRRGGBB pixels: the formats of the
-// window toolkit's picture loader besides bitmaps (JPEG, GIF, and PNG)
-// through SDL2_image.
+// window toolkit's picture loader besides bitmaps: JPEG and PNG through
+// SDL2_image, GIF by our own reader.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,8 +19,11 @@ struct DecodedPicture {
 // oversized file (why says which).
 bool ReadPictureFileBytes(const std::string& path, std::string& bytes, FileReadStatus* why = nullptr);
 // Decodes a picture held in memory (first frame of an animation); false,
-// with a reason, when SDL2_image cannot read it, it is larger than a
+// with a reason, when it cannot be read, it is larger than a
 // surface may be, or the file cannot hold what its header claims.
 bool DecodePictureWithSdlImage(const std::string& bytes, DecodedPicture& out, std::string* error = nullptr);
+// The decoders' stderr goes to /dev/null while they run; a fuzz run turns
+// that off so that the sanitizers' reports are seen.
+void SetPictureDecoderQuiet(bool quiet);
 
 }  // namespace kvt

@@ -156,3 +156,95 @@ TEST(PictureClaims, HeadersThatClaimMoreThanTheFileHoldsAreRefusedWithAReason) {
   }
   EXPECT_EQ(bmpBomb.size(), 57u);
 }
+
+namespace {
+
+// A GIF of palette indices with literal codes only (a clear code before the
+// table would grow past the code size), optionally interlaced.
+std::string LiteralGif(int w, int h, const std::vector<uint8_t>& idx, bool interlaced) {
+  std::string g = "GIF89a";
+  auto le16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  g += le16(w) + le16(h) + std::string("\xF1\x00\x00", 3);
+  g += std::string("\x00\x00\x00\xFF\x00\x00\x00\xFF\x00\x20\x40\x60", 12);
+  g += "\x2C" + le16(0) + le16(0) + le16(w) + le16(h) + (interlaced ? '\x40' : '\0');
+  std::vector<int> rows;
+  if (interlaced) {
+    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = starts[pass]; y < h; y += steps[pass]) rows.push_back(y);
+  } else {
+    for (int y = 0; y < h; ++y) rows.push_back(y);
+  }
+  std::vector<int> codes{4};
+  int since = 0;
+  for (int y : rows)
+    for (int x = 0; x < w; ++x) {
+      codes.push_back(idx[static_cast<size_t>(y * w + x)]);
+      if (++since == 2) {
+        codes.push_back(4);
+        since = 0;
+      }
+    }
+  codes.push_back(5);
+  std::string data;
+  uint32_t acc = 0;
+  int n = 0;
+  for (int c : codes) {
+    acc |= static_cast<uint32_t>(c) << n;
+    for (n += 3; n >= 8; n -= 8, acc >>= 8) data.push_back(static_cast<char>(acc & 0xFF));
+  }
+  if (n > 0) data.push_back(static_cast<char>(acc & 0xFF));
+  g += '\x02';
+  for (size_t o = 0; o < data.size(); o += 255) {
+    const size_t len = std::min<size_t>(255, data.size() - o);
+    g += static_cast<char>(len) + data.substr(o, len);
+  }
+  return g + '\0' + "\x3B";
+}
+
+}  // namespace
+
+// GIFs are read by our own decoder (SDL2_image's frees wild pointers on
+// some broken files); it gives what SDL2_image gives for sound ones.
+TEST(GifReader, ReadsWhatTheLibraryReadsAndSurvivesWhatBrokeIt) {
+  const int w = 7, h = 9;
+  std::vector<uint8_t> idx(static_cast<size_t>(w * h));
+  for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint8_t>((i * 7 + i / 3) % 4);
+  const uint32_t palette[4] = {0x000000, 0xFF0000, 0x00FF00, 0x204060};
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+    const std::string gif = LiteralGif(w, h, idx, interlaced);
+    DecodedPicture p;
+    std::string err;
+    ASSERT_TRUE(DecodePictureWithSdlImage(gif, p, &err)) << err;
+    ASSERT_EQ(p.width, w);
+    ASSERT_EQ(p.height, h);
+    for (size_t i = 0; i < idx.size(); ++i) ASSERT_EQ(p.xrgb[i], palette[idx[i]]) << i;
+    // The library agrees.
+    SDL_RWops* rw = SDL_RWFromConstMem(gif.data(), static_cast<int>(gif.size()));
+    SDL_Surface* s = IMG_LoadGIF_RW(rw);
+    SDL_RWclose(rw);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        EXPECT_EQ(static_cast<const uint32_t*>(c->pixels)[y * (c->pitch / 4) + x] & 0xFFFFFF,
+                  p.xrgb[static_cast<size_t>(y * w + x)]);
+    SDL_FreeSurface(c);
+    SDL_FreeSurface(s);
+  }
+  // The file a fuzz run found (a bad free inside SDL2_image), and every cut
+  // of it and of a sound file: any answer but a crash.
+  const std::string found(
+      "GIF89a\x07\x00\x05\x00\xf1\x00\x00\x00\x00\x00\xff\x00\x00\x00\xff\x00\xff\xff\xff\x2c\x00\x00\x00\x00\x07"
+      "\x00\x05\x00\x00\x02\x1b\x04\x41\xc6\xf3\xbc\xce\xf3\xbc\xae\xeb\x47\x51\x14\xc7\x71\x04\xc7\x71\x04\x41\x30"
+      "\x06\x41\x30\x0c\x43\xa1\x80\x3b",
+      66);
+  for (const std::string& f : {found, LiteralGif(w, h, idx, true)})
+    for (size_t n = 0; n <= f.size(); ++n) {
+      DecodedPicture q;
+      if (DecodePictureBytes(f.substr(0, n), q)) {
+        EXPECT_EQ(q.xrgb.size(), static_cast<size_t>(q.width) * q.height);
+      }
+    }
+}
