@@ -640,6 +640,9 @@ void BMSInit() {
   c.MeasureLength.fill(0.0f);
   chartsounds.PlayingSounds.clear();
   chartsounds.PlayingSoundCount = 0;
+  // Files that failed for the last chart are tried afresh.
+  chartsounds.FailedFiles.clear();
+  PruneChartPictures();
   // No title, text or tempo table of the previous chart survives.
   SongRecord& h = c.ChartHeader;
   h.Title.clear();

@@ -89,6 +89,12 @@ uint64_t ChartSoundBytes() {
 }
 
 SoundBufferPtr CreateChartSound(std::string& path, SoundBufferDesc& desc, WaveFormat& format) {
+  auto& failed = chartsounds.FailedFiles;
+  if (auto it = failed.find(path); it != failed.end()) {
+    soundfiles.LastError = it->second;
+    return nullptr;
+  }
+  const std::string asked = path;
   const uint64_t held = ChartSoundBytes();
   const uint64_t budget = chartsounds.BudgetBytes;
   if (held >= budget) {
@@ -98,7 +104,10 @@ SoundBufferPtr CreateChartSound(std::string& path, SoundBufferDesc& desc, WaveFo
     return nullptr;
   }
   SoundBufferPtr b = CreateSndBuf(path, desc, format, budget - held);
-  if (!b) DebugLog("> sound not loaded: " + GetFileName(path) + ": " + soundfiles.LastReason);
+  if (!b) {
+    DebugLog("> sound not loaded: " + GetFileName(path) + ": " + soundfiles.LastReason);
+    failed[asked] = soundfiles.LastError;
+  }
   return b;
 }
 

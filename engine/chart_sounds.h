@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,17 @@ struct ChartSounds {
   std::array<int32_t, 256> PlayingSoundStart{};
   int32_t PlayingSoundCount = 0;
   uint64_t BudgetBytes = kChartSoundBudget;
+  // Files of this chart that failed to load, with the error they gave: a
+  // second slot naming one is not read again nor logged again.
+  std::map<std::string, int32_t> FailedFiles;
 };
 extern ChartSounds chartsounds;
 
 // Bytes of samples the chart's sounds hold now (slots and course stages).
 uint64_t ChartSoundBytes();
 // A chart sound file into a new buffer within the budget; nullptr, with a
-// log line that says why, when it cannot be loaded or the budget is spent.
+// log line that says why (once per file), when it cannot be loaded or the
+// budget is spent.
 SoundBufferPtr CreateChartSound(std::string& path, SoundBufferDesc& desc, WaveFormat& format);
 
 void LoadWav(int32_t wavId);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/common/settings.h"
-#include "engine/bg_pictures.h"
 #include "engine/bms.h"
 #include "engine/chart.h"
 #include "engine/common/helpers.h"
@@ -28,7 +27,6 @@ void SetLoadHook(std::function<void(int32_t)> hook) { loadHook() = std::move(hoo
 int32_t BMSLoad(const std::string& path) {
   DebugLog("[BMSLoad] " + GetFileName(path), 1);
   BMSInit();
-  PruneChartPictures();
   if (!FileExists(path)) {
     DebugLog("file not exist.", -1);
     return -1;
@@ -53,7 +51,6 @@ int32_t BMSLoad(const std::string& path) {
 void BMSLoadCourse() {
   options.PreviewLoad = false;
   BMSInit();
-  PruneChartPictures();
   options.CourseMode = true;
   chart.CourseBaseMeasure = 0;
   chart.LastMeasure = 0;

@@ -264,10 +264,12 @@ TEST_F(HostileFiles, PicturesAndSoundsThatFailTellWhyOncePerFile) {
     LoadBmp(id);
     EXPECT_TRUE(bgpictures.BmpSurface[static_cast<size_t>(id)] == nullptr);
   }
-  chart.WavPath[1] = dir + "/missing.wav";
-  chart.WavPath[2] = dir + "/junk.wav";
-  LoadWav(1);
-  LoadWav(2);
+  const char* sounds[] = {"missing.wav", "junk.wav", "missing.wav", "junk.wav"};
+  for (int id = 1; id <= 4; ++id) {
+    chart.WavPath[static_cast<size_t>(id)] = dir + "/" + sounds[id - 1];
+    LoadWav(id);
+    EXPECT_TRUE(chartsounds.WavBuffer[static_cast<size_t>(id)] == nullptr);
+  }
   const std::string log = Log();
   EXPECT_EQ(Count(log, "picture not loaded: missing.bmp: missing"), 1u) << log;
   EXPECT_EQ(Count(log, "picture not loaded: junk.png: format"), 1u) << log;
