@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -105,21 +106,24 @@ FileReadStatus ReadRegularFile(const std::string& path, std::string& out, uint64
   FileReadStatus result = FileReadStatus::Ok;
   for (;;) {
     if (have == out.size()) {
-      // The file may have grown since fstat; read on in chunks.
-      if (out.size() >= maxBytes) {
-        char probe;
-        ssize_t r = ::read(fd, &probe, 1);
-        if (r > 0) result = FileReadStatus::TooLarge;
-        else if (r < 0 && errno != EINTR) result = FileReadStatus::IoError;
+      // At the size fstat gave: a small read tells the end from a file that
+      // grew since (or a /proc file, which says 0), without growing first.
+      char probe[4096];
+      const uint64_t room = out.size() < maxBytes ? maxBytes - out.size() : 0;
+      ssize_t r = ::read(fd, probe, room ? static_cast<size_t>(std::min<uint64_t>(sizeof probe, room)) : 1);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        result = FileReadStatus::IoError;
         break;
       }
-      size_t grow = out.size() < 65536 ? 65536 : out.size();
-      uint64_t cap = maxBytes - out.size();
-      if (grow > cap) grow = static_cast<size_t>(cap);
-      if (!resize(out.size() + grow)) {
+      if (r == 0) break;
+      if (room == 0 || !resize(have + static_cast<size_t>(r))) {
         result = FileReadStatus::TooLarge;
         break;
       }
+      std::memcpy(out.data() + have, probe, static_cast<size_t>(r));
+      have += static_cast<size_t>(r);
+      continue;
     }
     ssize_t r = ::read(fd, out.data() + have, out.size() - have);
     if (r < 0) {
