@@ -1,10 +1,12 @@
 #include "engine/bg_pictures.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 #include "engine/common/settings.h"
 #include "engine/chart.h"
+#include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "engine/common/numfmt.h"
 #include "media/pictures.h"
@@ -22,7 +24,61 @@ std::string resolveChartFile(const std::string& path) {
   std::string r = ResolvePath(path);
   return r.empty() ? path : r;
 }
+uint64_t SurfaceBytes(const Surface& s) {
+  return static_cast<uint64_t>(std::max(s.Pitch(), 0)) * static_cast<uint64_t>(std::max(s.Height(), 0));
+}
 }  // namespace
+
+uint64_t ChartPictureBytes() {
+  uint64_t total = 0;
+  for (const auto& [file, shared] : bgpictures.Files)
+    if (SurfacePtr s = shared.surface.lock()) total += SurfaceBytes(*s);
+  return total;
+}
+
+void PruneChartPictures() {
+  auto& files = bgpictures.Files;
+  for (auto it = files.begin(); it != files.end();)
+    it = (it->second.failed || it->second.surface.expired()) ? files.erase(it) : std::next(it);
+}
+
+SurfacePtr LoadChartPicture(const std::string& file, bool bitmapOnly) {
+  BgPictures& g = bgpictures;
+  const std::string key = (bitmapOnly ? "bmp:" : "any:") + file;
+  auto it = g.Files.find(key);
+  if (it != g.Files.end()) {
+    if (it->second.failed) return nullptr;
+    if (SurfacePtr s = it->second.surface.lock()) return s;
+  }
+  SharedPicture& entry = g.Files[key];
+  entry = SharedPicture{};
+  const uint64_t held = ChartPictureBytes();
+  if (held >= g.BudgetBytes) {
+    entry.failed = true;
+    DebugLog("> picture skipped: " + GetFileName(file) + ": the chart's pictures already hold " +
+             std::to_string(held >> 20) + " MiB");
+    return nullptr;
+  }
+  SurfacePtr s;
+  if (bitmapOnly) {
+    Rect size;
+    LoadBitmap(file, s, size);
+  } else {
+    s = LoadPictureBox(file);
+  }
+  if (!s) {
+    entry.failed = true;  // the loader has logged why
+    return nullptr;
+  }
+  if (held + SurfaceBytes(*s) > g.BudgetBytes) {
+    entry.failed = true;
+    DebugLog("> picture skipped: " + GetFileName(file) + ": " + std::to_string(SurfaceBytes(*s) >> 20) +
+             " MiB more than the chart's pictures may hold");
+    return nullptr;
+  }
+  entry.surface = s;
+  return s;
+}
 
 void LoadBmp(int32_t id) {
   if (id < 0 || id > 255) return;
@@ -50,14 +106,10 @@ void LoadBmp(int32_t id) {
   std::string file = resolveChartFile(path);
   std::string last3 = path.size() >= 3 ? path.substr(path.size() - 3) : path;
   for (char& c : last3) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (last3 == "BMP") {
-    LoadBitmap(file, g.BmpSurface[i], g.BmpRect[i]);
-  } else {
-    g.BmpSurface[i] = LoadPictureBox(file);
-    if (g.BmpSurface[i]) {
-      g.BmpRect[i].right = g.BmpSurface[i]->Width();
-      g.BmpRect[i].bottom = g.BmpSurface[i]->Height();
-    }
+  g.BmpSurface[i] = LoadChartPicture(file, last3 == "BMP");
+  if (g.BmpSurface[i]) {
+    g.BmpRect[i].right = g.BmpSurface[i]->Width();
+    g.BmpRect[i].bottom = g.BmpSurface[i]->Height();
   }
   // Black only: no colour-space flag, so the high value plays no part.
   if (g.BmpSurface[i]) g.BmpSurface[i]->SetColorKey(0, 0x0F0F0F, false);

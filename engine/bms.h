@@ -8,8 +8,10 @@ namespace kvt {
 
 // Empties the chart before a load (a course: once before its first stage).
 void BMSInit();
-// Reads one chart file and appends its objects to the object list.
-void BMSRead(const std::string& path);
+// Reads one chart file and appends its objects to the object list; false
+// (and a log line) when the file cannot be read: the chart is then as an
+// empty file leaves it.
+bool BMSRead(const std::string& path);
 // BMSRead on bytes already in memory (the file's raw content); path names
 // the chart for its folder and the header. BMSRead is the file read whole
 // and then this.

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <string>
 #include <string_view>
 
@@ -24,6 +23,7 @@
 #include "engine/replay.h"
 #include "media/sound_files.h"
 #include "platform/clock.h"
+#include "platform/file_io.h"
 #include "platform/text.h"
 
 namespace kvt {
@@ -114,26 +114,6 @@ bool IsAscii(std::string_view s) {
 }
 
 // ---- the reader ---------------------------------------------------------
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  out.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bool ok = true;
-  struct stat st {};
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    // One read of the known size; a file that grows meanwhile is read on.
-    out.resize(static_cast<size_t>(st.st_size));
-    out.resize(std::fread(out.data(), 1, out.size(), f));
-  }
-  char buf[65536];
-  size_t n;
-  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
-}
 
 // Channels a chart line may carry as objects (02 is read apart).
 constexpr bool ReadableChannel(int32_t ch) {
@@ -470,7 +450,10 @@ class Reader {
       c.CourseWavPath[stage][id] = path;
       c.CourseWavLoaded[stage][id] = false;
       if (settings.CourseLoadMode == 2) {
-        chartsounds.CourseWavBuffer[stage][id] = CreateSndBuf(path, DSBCAPS_CTRLVOLUME);
+        SoundBufferDesc desc;
+        desc.Flags = DSBCAPS_CTRLVOLUME;
+        WaveFormat format;
+        chartsounds.CourseWavBuffer[stage][id] = CreateChartSound(path, desc, format);
         c.CourseWavLoaded[stage][id] = true;
       }
     } else {
@@ -633,6 +616,9 @@ void BMSInit() {
   c.MeasureLength.fill(0.0f);
   chartsounds.PlayingSounds.clear();
   chartsounds.PlayingSoundCount = 0;
+  // Files that failed for the last chart are tried afresh.
+  chartsounds.FailedFiles.clear();
+  PruneChartPictures();
   // No title, text or tempo table of the previous chart survives.
   SongRecord& h = c.ChartHeader;
   h.Title.clear();
@@ -648,10 +634,15 @@ namespace {
 void ReadChart(const std::string& path, const std::string& bytes);
 }
 
-void BMSRead(const std::string& path) {
+bool BMSRead(const std::string& path) {
   std::string bytes;
-  ReadWholeFile(path, bytes);  // unreadable: empty text, nothing read
+  const FileReadStatus st = ReadRegularFile(path, bytes);
+  if (st != FileReadStatus::Ok)
+    DebugLog("[BMSRead] " + GetFileName(path) + ": cannot read (" + FileReadStatusText(st) + ")");
+  // An unreadable file still leaves the header as an empty text does (a
+  // course stage takes its values), but the caller is told.
   ReadChart(path, bytes);
+  return st == FileReadStatus::Ok;
 }
 
 void BMSReadText(const std::string& path, std::string_view bytes) { ReadChart(path, std::string(bytes)); }

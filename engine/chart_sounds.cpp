@@ -5,6 +5,7 @@
 
 #include "engine/common/settings.h"
 #include "engine/chart.h"
+#include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "engine/common/numfmt.h"
 #include "engine/common/numbers.h"
@@ -70,6 +71,42 @@ int64_t TransitionVolume(uint32_t now) {
 
 }  // namespace
 
+uint64_t ChartSoundBytes() {
+  const auto& cs = chartsounds;
+  uint64_t total = 0;
+  // Every slot has a buffer of its own.
+  auto add = [&](const SoundBufferPtr& b) {
+    if (b) total += HeldSampleBytes(b->Format(), b->BufferBytes());
+  };
+  for (const SoundBufferPtr& b : cs.WavBuffer) add(b);
+  for (const auto& stage : cs.CourseWavBuffer)
+    for (const SoundBufferPtr& b : stage) add(b);
+  return total;
+}
+
+SoundBufferPtr CreateChartSound(std::string& path, SoundBufferDesc& desc, WaveFormat& format) {
+  auto& failed = chartsounds.FailedFiles;
+  if (auto it = failed.find(path); it != failed.end()) {
+    soundfiles.LastError = it->second;
+    return nullptr;
+  }
+  const std::string asked = path;
+  const uint64_t held = ChartSoundBytes();
+  const uint64_t budget = chartsounds.BudgetBytes;
+  if (held >= budget) {
+    soundfiles.LastError = DSERR_OUTOFMEMORY;
+    DebugLog("> sound skipped: " + GetFileName(path) + ": the chart's sounds already hold " +
+             std::to_string(held >> 20) + " MiB");
+    return nullptr;
+  }
+  SoundBufferPtr b = CreateSndBuf(path, desc, format, budget - held);
+  if (!b) {
+    DebugLog("> sound not loaded: " + GetFileName(path) + ": " + soundfiles.LastReason);
+    failed[asked] = soundfiles.LastError;
+  }
+  return b;
+}
+
 void LoadWav(int32_t wavId) {
   if (wavId <= 0 || wavId > 255) return;
   const size_t id = static_cast<size_t>(wavId);
@@ -96,7 +133,7 @@ void LoadWav(int32_t wavId) {
     std::string path = wanted;
     SoundBufferDesc desc;
     WaveFormat format;
-    cs.WavBuffer[id] = CreateSndBuf(path, desc, format);
+    cs.WavBuffer[id] = CreateChartSound(path, desc, format);
     cs.WavLoadedPath[id] = wanted;
     const std::string elapsed = std::to_string(timeGetTime() - t0);
     if (!cs.WavBuffer[id]) {

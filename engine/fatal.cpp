@@ -1,5 +1,6 @@
 #include "engine/fatal.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/common/log.h"
@@ -26,6 +27,10 @@ void SetFatalExitProcedure(void (*exitProcedure)()) { exitProc() = exitProcedure
 void FatalError(const std::string& title, const std::string& message) {
   if (hook()) hook()(title, message);
   DebugLog("FATAL: " + title, 0);
+  // The log may be unwritable or unread; a player started from a terminal
+  // sees why the program ended.
+  std::fprintf(stderr, "kelvtorvix: %s: %s\n", title.c_str(), message.c_str());
+  std::fflush(stderr);
   TermDD();
   TermDS();
   TermDX();

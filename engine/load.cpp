@@ -31,7 +31,11 @@ int32_t BMSLoad(const std::string& path) {
     return -1;
   }
   options.LoadAbort = false;
-  BMSRead(path);
+  if (!BMSRead(path)) {
+    ShowMessage("CANNOT READ: " + GetFileName(path));
+    DebugLog("file not readable.", -1);
+    return -1;
+  }
   afterRead(-1);
   // An aborted read is left as it is: never prepared, never reported loaded.
   if (options.LoadAbort) {
@@ -67,7 +71,9 @@ void BMSLoadCourse() {
                  " NumObjs=" + std::to_string(chart.ObjCount),
              0);
     enginehooks.game.Loading();
-    BMSRead(row.Path);
+    // A stage that cannot be read plays as an empty stage; the reader has
+    // logged why.
+    if (!BMSRead(row.Path)) ShowMessage("CANNOT READ: " + GetFileName(row.Path));
     afterRead(i);
     row.Rank = chart.ChartHeader.Rank;
     row.PlayLevel = chart.ChartHeader.PlayLevel;

@@ -9,7 +9,7 @@
 namespace kvt {
 
 // Reads and prepares one chart: 1 when it was read and prepared, -1 when
-// the file does not exist, 0 when LoadAbort stopped the read (nothing is
+// the file does not exist or cannot be read (a message says so), 0 when LoadAbort stopped the read (nothing is
 // prepared then).
 int32_t BMSLoad(const std::string& path);
 // Reads every stage of the course in `course` into one chart and prepares

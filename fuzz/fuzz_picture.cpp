@@ -6,6 +6,13 @@
 
 #include "media/bmp_reader.h"
 #include "media/pictures.h"
+#include "platform/picture_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The sanitizers and libFuzzer report on stderr, also from inside a decoder.
+  kvt::SetPictureDecoderQuiet(false);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

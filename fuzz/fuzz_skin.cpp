@@ -51,11 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InstallScreenHooks();
   InstallGameHooks();
   InstallNetHooks();
-  char tmpl[] = "/tmp/kvt_fuzz_skin_XXXXXX";
-  int fd = mkstemp(tmpl);
-  if (fd < 0) std::abort();
-  close(fd);
-  g_path = tmpl;
+  g_path = "/tmp/kvt_fuzz_skin_" + std::to_string(::getpid()) + ".brd";
   AppPath = "/nonexistent";
   LoadSkinPicture = StandIn;
   SetDisplayFactory([](const DisplayConfig&, int32_t* err) -> std::unique_ptr<Display> {
@@ -78,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t sel = size ? data[0] : 0;
   chart.PlayFields = (sel & 1) ? 2 : 1;
   loadSkin(g_path, (sel & 2) ? 1 : 0);
+  // Removed after every run, so that no run leaves its file behind.
+  ::unlink(g_path.c_str());
 
   play.PlayTimeMs = static_cast<int32_t>(sel) * 97 - 5000;
   play.PlayPosition = static_cast<double>(sel) * 3.7 - 100;

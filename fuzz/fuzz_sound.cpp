@@ -42,5 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MixForTest(out, 256);
     b->Stop();
   }
+  // Removed after every run, so that no run leaves its file behind.
+  ::unlink(path.c_str());
   return 0;
 }

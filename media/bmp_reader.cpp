@@ -172,6 +172,23 @@ bool DecodeBmp(const std::string& b, DecodedPicture& out, std::string* error) {
     return false;
   }
 
+  // A file that cannot hold the pixels its header promises is refused
+  // before anything is allocated for them: runs give at most 255 pixels per
+  // two bytes, and a plain bitmap may lose no more than half its rows.
+  {
+    const uint64_t avail = b.size() - offBits;
+    const uint64_t pixels = static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height);
+    const uint64_t need = h.compression == BI_RLE8 || h.compression == BI_RLE4
+                              ? (pixels + 127) / 128
+                              : (((uint64_t{static_cast<uint32_t>(h.width)} * h.bpp + 31) / 32) * 4 * h.height + 1) / 2;
+    if (avail < need) {
+      if (error)
+        *error = "truncated (" + std::to_string(b.size()) + " bytes cannot hold " + std::to_string(h.width) + "x" +
+                 std::to_string(h.height) + " pixels)";
+      return false;
+    }
+  }
+
   out.width = h.width;
   out.height = h.height;
   out.xrgb.assign(static_cast<size_t>(h.width) * static_cast<size_t>(h.height), 0);

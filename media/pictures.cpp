@@ -18,31 +18,42 @@ SurfacePtr surfaceFrom(const DecodedPicture& p) {
   return Surface::FromXRGB(p.width, p.height, p.xrgb.data(), display.DDObject->BitsPerPixel());
 }
 
-// What the bitmap loader reads: bitmap files only.
-SurfacePtr readBitmapFile(const std::string& path) {
+// A picture file into a surface, or nullptr with a log line that says why
+// (the file, its format, its size, or its truncation).
+SurfacePtr readPicture(const std::string& path, bool bitmapOnly) {
   std::string bytes;
   DecodedPicture pic;
-  if (!ReadPictureFileBytes(path, bytes) || !DecodeBmp(bytes, pic)) return nullptr;
-  return surfaceFrom(pic);
+  FileReadStatus why = FileReadStatus::Ok;
+  std::string err;
+  if (!ReadPictureFileBytes(path, bytes, &why)) {
+    err = FileReadStatusText(why);
+  } else if (bitmapOnly ? !DecodeBmp(bytes, pic, &err) : !DecodePictureBytes(bytes, pic, &err)) {
+    if (err.empty()) err = "format";
+  } else if (SurfacePtr s = surfaceFrom(pic)) {
+    return s;
+  } else {
+    if (!display.DDObject) return nullptr;  // no display to hold it: nothing to tell
+    err = "no surface for " + std::to_string(pic.width) + "x" + std::to_string(pic.height);
+  }
+  DebugLog("> picture not loaded: " + GetFileName(path) + ": " + err);
+  return nullptr;
 }
+
+// What the bitmap loader reads: bitmap files only.
+SurfacePtr readBitmapFile(const std::string& path) { return readPicture(path, true); }
 
 std::string dataFile(const char* name) { return DataFolder() + "/" + name; }
 std::string vram() { return std::to_string(GetFreeMem()); }
 
 }  // namespace
 
-bool DecodePictureBytes(const std::string& bytes, DecodedPicture& out) {
+bool DecodePictureBytes(const std::string& bytes, DecodedPicture& out, std::string* error) {
   // Like the toolkit's loader, the content decides, not the name.
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes, out);
-  return DecodePictureWithSdlImage(bytes, out);
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes, out, error);
+  return DecodePictureWithSdlImage(bytes, out, error);
 }
 
-SurfacePtr LoadPictureBox(const std::string& path) {
-  std::string bytes;
-  DecodedPicture pic;
-  if (!ReadPictureFileBytes(path, bytes) || !DecodePictureBytes(bytes, pic)) return nullptr;
-  return surfaceFrom(pic);
-}
+SurfacePtr LoadPictureBox(const std::string& path) { return readPicture(path, false); }
 
 void LoadBitmapAuto(const std::string& path, SurfacePtr& surface, Rect& size) {
   std::string ext = GetUpperExtension(path);

@@ -27,11 +27,12 @@ void LoadBitmap(const std::string& path, SurfacePtr& surface, Rect& size);
 // Any picture the picture box reads (bitmap, JPEG, GIF, PNG, ...).
 void LoadExBitmap(const std::string& path, SurfacePtr& surface, Rect& size);
 // The picture box itself: the file decoded by its content into a new
-// surface at the display's depth (no key set); nothing when unreadable.
+// surface at the display's depth (no key set); nothing when unreadable,
+// and a log line says why.
 SurfacePtr LoadPictureBox(const std::string& path);
 // What the picture box makes of a file's bytes: bitmaps by our own reader,
-// everything else by SDL2_image.
-bool DecodePictureBytes(const std::string& bytes, DecodedPicture& out);
+// everything else by SDL2_image. A failure may say why in error.
+bool DecodePictureBytes(const std::string& bytes, DecodedPicture& out, std::string* error = nullptr);
 
 void LoadSS();
 void ReleaseSS();

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/common/helpers.h"
 #include "engine/common/log.h"
 #include "media/mp3.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace kvt {
@@ -26,6 +28,9 @@ void CloseSoundFile() {
   soundfiles.SoundFileNo = nullptr;
 }
 
+// Bytes of a buffer's samples read from the file at a time.
+constexpr uint32_t kSamplePiece = 1u << 20;
+
 bool ReadAt(std::FILE* f, uint64_t offset, void* out, size_t n) {
   if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
   return std::fread(out, 1, n, f) == n;
@@ -34,10 +39,23 @@ bool ReadAt(std::FILE* f, uint64_t offset, void* out, size_t n) {
 
 }  // namespace
 
+uint64_t HeldSampleBytes(const WaveFormat& format, uint32_t fileBytes) {
+  const uint64_t frameBytes = static_cast<uint64_t>(format.Channels) * (format.BitsPerSample / 8);
+  if (frameBytes == 0) return 0;
+  return fileBytes / frameBytes * format.Channels * 2;
+}
+
 WaveFormat ReadWaveHeader(const std::string& path) {
   CloseSoundFile();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return WaveFormat{};
+  soundfiles.SoundDataSize = 0;
+  int fd = -1;
+  uint64_t regularSize = 0;
+  if (OpenRegularFile(path, fd, regularSize) != FileReadStatus::Ok) return WaveFormat{};
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    return WaveFormat{};
+  }
   soundfiles.SoundFileNo = f;
   auto notRecognised = [] {
     CloseSoundFile();
@@ -87,9 +105,10 @@ WaveFormat ReadWaveHeader(const std::string& path) {
   return fmt;
 }
 
-SoundBufferPtr CreateSndBuf(std::string& path, SoundBufferDesc& desc, WaveFormat& format) {
+SoundBufferPtr CreateSndBuf(std::string& path, SoundBufferDesc& desc, WaveFormat& format, uint64_t maxSampleBytes) {
   SoundBufferPtr result;
   soundfiles.LastError = 0;
+  soundfiles.LastReason.clear();
   // Chart sound names are matched to the folder without regard to case or
   // the separator they were written with.
   std::string found = ResolvePath(path);
@@ -112,6 +131,7 @@ SoundBufferPtr CreateSndBuf(std::string& path, SoundBufferDesc& desc, WaveFormat
       }
     }
     if (found.empty()) {
+      soundfiles.LastReason = "missing";
       DebugLog("LoadWav:" + name + " - ERROR");
       return nullptr;
     }
@@ -120,6 +140,7 @@ SoundBufferPtr CreateSndBuf(std::string& path, SoundBufferDesc& desc, WaveFormat
   DebugLog("CreateSndBuf:" + GetFileName(path));
 
   format = ReadWaveHeader(path);
+  const bool isWave = soundfiles.SoundFileNo != nullptr;
   format.FormatTag = 1;
   desc.BufferBytes = static_cast<uint32_t>(std::max<int32_t>(soundfiles.SoundDataSize, 0));
   desc.Flags = SNDBUF_FLAGS;
@@ -127,29 +148,53 @@ SoundBufferPtr CreateSndBuf(std::string& path, SoundBufferDesc& desc, WaveFormat
   SoundBufferPtr decoded;
   if (LoadCompressedWave(path, decoded, desc, format) == MP3_DECODED && decoded) {
     CloseSoundFile();
+    if (HeldSampleBytes(decoded->Format(), decoded->BufferBytes()) > maxSampleBytes) {
+      soundfiles.LastError = DSERR_OUTOFMEMORY;
+      soundfiles.LastReason = "size (over the budget of the chart's sounds)";
+      return nullptr;
+    }
     DebugLog(std::to_string(format.SamplesPerSec) + "Hz " + std::to_string(format.BitsPerSample) + "bits " +
              std::to_string(format.Channels) + "ch " + std::to_string(format.BitsPerSample) + "bps " +
              std::to_string(format.AvgBytesPerSec) + "byte/sec " + std::to_string(format.ExtraSize) + "bytes");
     return decoded;
+  }
+  if (!isWave) {
+    soundfiles.LastReason = "format (neither a WAV file nor an MPEG stream)";
+  } else if (HeldSampleBytes(format, desc.BufferBytes) > maxSampleBytes) {
+    // Refused before the samples are allocated.
+    CloseSoundFile();
+    soundfiles.LastError = DSERR_OUTOFMEMORY;
+    soundfiles.LastReason = "size (over the budget of the chart's sounds)";
+    return nullptr;
   }
 
   int32_t err = 0;
   result = SoundBuffer::Create(format, desc.BufferBytes, desc.Flags, &err);
   if (!result) {
     soundfiles.LastError = err;
+    if (soundfiles.LastReason.empty())
+      soundfiles.LastReason = err == DSERR_OUTOFMEMORY ? "size (out of memory)"
+                              : err == DSERR_BADFORMAT ? "format (not a PCM format the mixer plays)"
+                                                       : "truncated (no whole sample)";
     CloseSoundFile();
     return nullptr;
   }
   // The header walk cut the size to the file, so this never asks for more
-  // than the file holds; a short read leaves the rest silent.
-  std::vector<uint8_t> bytes(desc.BufferBytes, 0);
-  if (soundfiles.SoundFileNo) {
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), soundfiles.SoundFileNo);
-    (void)got;
+  // than the file holds; a short read leaves the rest silent. The samples
+  // go into the buffer a piece at a time: they are held once, converted.
+  const uint32_t frameBytes = std::max<uint32_t>(1, static_cast<uint32_t>(format.Channels) * format.BitsPerSample / 8);
+  std::vector<uint8_t> piece(static_cast<size_t>(std::max<uint32_t>(1, kSamplePiece / frameBytes)) * frameBytes);
+  uint32_t at = 0;
+  while (soundfiles.SoundFileNo && at < desc.BufferBytes) {
+    const size_t want = std::min<size_t>(piece.size(), desc.BufferBytes - at);
+    const size_t got = std::fread(piece.data(), 1, want, soundfiles.SoundFileNo);
+    if (got == 0) break;
+    result->WriteBuffer(at, piece.data(), static_cast<uint32_t>(got));
+    at += static_cast<uint32_t>(got);
+    if (got < want) break;
   }
   CloseSoundFile();
   result->SetCurrentPosition(0);
-  result->WriteBuffer(0, bytes.data(), static_cast<uint32_t>(bytes.size()));
   return result;
 }
 

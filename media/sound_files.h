@@ -21,8 +21,14 @@ struct SoundFileState {
   // Why the last CreateSndBuf made no buffer (a DSERR_ code, 0 when the
   // file itself was missing or unreadable).
   int32_t LastError = 0;
+  // Why the last CreateSndBuf made no buffer, for the log ("missing",
+  // "format (...)", "size (...)", "truncated (...)"); "" after a success.
+  std::string LastReason;
 };
 extern SoundFileState soundfiles;
+
+// Bytes the mixer holds for fileBytes of sound in format (16-bit samples).
+uint64_t HeldSampleBytes(const WaveFormat& format, uint32_t fileBytes);
 
 // Reads the RIFF/WAVE header; an all-zero record when the file is not one.
 WaveFormat ReadWaveHeader(const std::string& path);
@@ -30,7 +36,10 @@ WaveFormat ReadWaveHeader(const std::string& path);
 // A new buffer holding the whole file, or none. When only a sibling with
 // the extension mp3 (then wav) exists, that file is loaded and `path` names
 // it on return; `desc` and `format` describe the buffer made.
-SoundBufferPtr CreateSndBuf(std::string& path, SoundBufferDesc& desc, WaveFormat& format);
+// A sound whose samples would take more than maxSampleBytes is refused
+// (a WAV before anything is allocated for it).
+SoundBufferPtr CreateSndBuf(std::string& path, SoundBufferDesc& desc, WaveFormat& format,
+                            uint64_t maxSampleBytes = UINT64_MAX);
 // The same for callers that need neither the path found nor the format.
 SoundBufferPtr CreateSndBuf(const std::string& path, uint32_t capsFlags);
 

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <exception>
 #include <random>
 #include <thread>
 
@@ -52,7 +53,24 @@ double rnd() {
   return (static_cast<double>(hi) * 67108864.0 + static_cast<double>(lo)) * (1.0 / 9007199254740992.0);
 }
 void Randomize(uint32_t seed) { cs().gen.seed(seed); }
-void RandomizeFromClock() { Randomize(timeGetTime()); }
+void RandomizeFromClock() {
+  // A test holds the clock and so the draws. Otherwise the program's own
+  // clock starts at 0 with every run and would give every run the same
+  // draws: the system's random source and the time of day seed it instead.
+  if (cs().manual) {
+    Randomize(cs().manualNow);
+    return;
+  }
+  uint32_t seed = static_cast<uint32_t>(
+      std::chrono::system_clock::now().time_since_epoch().count() * 0x9E3779B97F4A7C15ull >> 32);
+  try {
+    std::random_device dev;
+    seed ^= dev();
+  } catch (const std::exception&) {
+    // No system random source: the time of day alone.
+  }
+  Randomize(seed);
+}
 void RndSetHook(std::function<double()> hook) { cs().rndHook = std::move(hook); }
 
 }  // namespace kvt

@@ -21,6 +21,8 @@ void ClockAdvance(uint32_t ms);
 double rnd();
 // Reseeds the generator (BMS reading reseeds from the clock).
 void Randomize(uint32_t seed);
+// Under a manual clock, Randomize(that clock); otherwise a seed from the
+// system's random source and the time of day, so that runs differ.
 void RandomizeFromClock();
 // Tests may script rnd: while set, rnd() returns what the hook gives.
 void RndSetHook(std::function<double()> hook);

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <random>
 
 namespace kvt {
@@ -50,49 +52,76 @@ const char* FileReadStatusText(FileReadStatus s) {
   return "?";
 }
 
-FileReadStatus ReadRegularFile(const std::string& path, std::string& out, uint64_t maxBytes) {
-  out.clear();
+FileReadStatus OpenRegularFile(const std::string& path, int& fd, uint64_t& size) {
+  fd = -1;
+  size = 0;
   if (path.empty() || path.find('\0') != std::string::npos) return FileReadStatus::Missing;
   // O_NONBLOCK so that opening a FIFO returns at once; it is refused below.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
+  int f = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (f < 0) {
     if (errno == EACCES || errno == EPERM) return FileReadStatus::Unreadable;
     if (errno == EISDIR) return FileReadStatus::NotRegular;
+    if (errno == EIO) return FileReadStatus::IoError;
     return FileReadStatus::Missing;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
+  if (::fstat(f, &st) != 0) {
+    ::close(f);
     return FileReadStatus::IoError;
   }
   if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
+    ::close(f);
     return FileReadStatus::NotRegular;
   }
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+  fd = f;
+  size = static_cast<uint64_t>(st.st_size);
+  return FileReadStatus::Ok;
+}
+
+FileReadStatus ReadRegularFile(const std::string& path, std::string& out, uint64_t maxBytes) {
+  out.clear();
+  int fd = -1;
+  uint64_t size = 0;
+  FileReadStatus opened = OpenRegularFile(path, fd, size);
+  if (opened != FileReadStatus::Ok) return opened;
+  if (size > maxBytes) {
     ::close(fd);
     return FileReadStatus::TooLarge;
   }
-  out.resize(static_cast<size_t>(st.st_size));
+  // A size the memory cannot hold is a file too large, not an exception.
+  auto resize = [&out](size_t n) {
+    try {
+      out.resize(n);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  if (!resize(static_cast<size_t>(size))) {
+    ::close(fd);
+    out.clear();
+    return FileReadStatus::TooLarge;
+  }
   size_t have = 0;
   FileReadStatus result = FileReadStatus::Ok;
   for (;;) {
     if (have == out.size()) {
-      // At the size fstat gave most files end, which a small read tells
-      // without growing the buffer; a file that grew since is read on.
+      // At the size fstat gave: a small read tells the end from a file that
+      // grew since (or a /proc file, which says 0), without growing first.
       char probe[4096];
-      ssize_t r = ::read(fd, probe, sizeof probe);
+      const uint64_t room = out.size() < maxBytes ? maxBytes - out.size() : 0;
+      ssize_t r = ::read(fd, probe, room ? static_cast<size_t>(std::min<uint64_t>(sizeof probe, room)) : 1);
       if (r < 0) {
         if (errno == EINTR) continue;
         result = FileReadStatus::IoError;
         break;
       }
       if (r == 0) break;
-      if (static_cast<uint64_t>(have) + static_cast<uint64_t>(r) > maxBytes) {
+      if (room == 0 || !resize(have + static_cast<size_t>(r))) {
         result = FileReadStatus::TooLarge;
         break;
       }
-      out.append(probe, static_cast<size_t>(r));
+      std::memcpy(out.data() + have, probe, static_cast<size_t>(r));
       have += static_cast<size_t>(r);
       continue;
     }

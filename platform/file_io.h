@@ -27,6 +27,12 @@ const char* FileReadStatusText(FileReadStatus s);
 FileReadStatus ReadRegularFile(const std::string& path, std::string& out,
                                uint64_t maxBytes = UINT64_MAX);
 
+// Opens a regular file for reading in pieces (a sound's samples read
+// straight into their buffer): what ReadRegularFile would refuse is refused
+// the same way. On Ok, fd is the open descriptor (the caller closes it) and
+// size the file's size; otherwise fd is -1.
+FileReadStatus OpenRegularFile(const std::string& path, int& fd, uint64_t& size);
+
 // True when path names a regular file (following links).
 bool IsRegularFile(const std::string& path);
 

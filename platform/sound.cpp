@@ -250,6 +250,18 @@ void Mixer::Mix(int16_t* out, int frames) {
 float VolumeToGain(int32_t volume) { return static_cast<float>(std::pow(10.0, volume / 2000.0)); }
 
 SoundBufferPtr SoundBuffer::Create(const WaveFormat& format, uint32_t bytes, uint32_t caps, int32_t* error) {
+  SoundBufferPtr b = Prepare(format, bytes, caps, error);
+  if (!b) return nullptr;
+  try {
+    b->data_.assign(static_cast<size_t>(b->frames_) * b->channels_, 0);
+  } catch (...) {
+    if (error) *error = DSERR_OUTOFMEMORY;
+    return nullptr;
+  }
+  return b;
+}
+
+SoundBufferPtr SoundBuffer::Prepare(const WaveFormat& format, uint32_t bytes, uint32_t caps, int32_t* error) {
   int32_t dummy = 0;
   int32_t& err = error ? *error : dummy;
   err = DS_OK;
@@ -270,12 +282,6 @@ SoundBufferPtr SoundBuffer::Create(const WaveFormat& format, uint32_t bytes, uin
     err = DSERR_OUTOFMEMORY;
     return nullptr;
   }
-  try {
-    b->data_.assign(static_cast<size_t>(frames) * format.Channels, 0);
-  } catch (...) {
-    err = DSERR_OUTOFMEMORY;
-    return nullptr;
-  }
   b->format_ = format;
   b->caps_ = caps;
   b->bytes_ = bytes;
@@ -284,6 +290,34 @@ SoundBufferPtr SoundBuffer::Create(const WaveFormat& format, uint32_t bytes, uin
   b->channels_ = format.Channels;
   b->frequency_ = static_cast<int32_t>(format.SamplesPerSec);
   b->step_ = StepFor(b->frequency_);
+  return b;
+}
+
+SoundBufferPtr SoundBuffer::FromSamples(uint32_t samplesPerSec, uint16_t channels, std::vector<int16_t>&& samples,
+                                        uint32_t caps, int32_t* error) {
+  int32_t dummy = 0;
+  int32_t& err = error ? *error : dummy;
+  WaveFormat f;
+  f.FormatTag = 1;
+  f.Channels = channels;
+  f.SamplesPerSec = samplesPerSec;
+  f.BitsPerSample = 16;
+  f.BlockAlign = static_cast<uint16_t>(channels * 2);
+  f.AvgBytesPerSec = samplesPerSec * f.BlockAlign;
+  if (channels != 1 && channels != 2) {
+    err = DSERR_BADFORMAT;
+    return nullptr;
+  }
+  const uint64_t frames = samples.size() / channels;
+  if (frames * f.BlockAlign > 0xFFFFFFFFull) {
+    err = DSERR_INVALIDPARAM;
+    return nullptr;
+  }
+  // Checked as Create checks, then the samples moved in: never copied.
+  SoundBufferPtr b = Prepare(f, static_cast<uint32_t>(frames * f.BlockAlign), caps, error);
+  if (!b) return nullptr;
+  samples.resize(static_cast<size_t>(frames) * channels);
+  b->data_ = std::move(samples);
   return b;
 }
 

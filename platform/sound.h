@@ -65,6 +65,11 @@ class SoundBuffer {
   // format is not one we can play or the size holds no whole frame.
   static SoundBufferPtr Create(const WaveFormat& format, uint32_t bytes, uint32_t caps,
                                int32_t* error = nullptr);
+  // A buffer of 16-bit sound (interleaved when stereo) that takes over the
+  // samples given, so that a decoded sound is held once. A ragged last
+  // frame is dropped.
+  static SoundBufferPtr FromSamples(uint32_t samplesPerSec, uint16_t channels, std::vector<int16_t>&& samples,
+                                    uint32_t caps, int32_t* error = nullptr);
   ~SoundBuffer();
   SoundBuffer(const SoundBuffer&) = delete;
   SoundBuffer& operator=(const SoundBuffer&) = delete;
@@ -94,6 +99,8 @@ class SoundBuffer {
 
  private:
   SoundBuffer() = default;
+  // Create without the samples: the checks and the fields.
+  static SoundBufferPtr Prepare(const WaveFormat& format, uint32_t bytes, uint32_t caps, int32_t* error);
   friend struct Mixer;
 
   WaveFormat format_;

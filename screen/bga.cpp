@@ -213,7 +213,7 @@ void LoadCourseBGA(int32_t stage, int32_t bmpId) {
   const std::string& path = chart.CourseBmpPath[s][id];
   const std::string file = ResolveFile(path);
   if (!FileExists(file)) return;
-  SurfacePtr pic = LoadPictureBox(file);
+  SurfacePtr pic = LoadChartPicture(file, false);
   DebugLog("coursebmsdbga(song,bgaid): " + path, 0);
   if (!pic) return;
   // Black is transparent for a layer picture.

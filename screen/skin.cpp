@@ -4,10 +4,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
 
 #include "engine/common/settings.h"
 #include "engine/common/app_path.h"
@@ -18,6 +16,7 @@
 #include "engine/common/numfmt.h"
 #include "media/display.h"
 #include "media/pictures.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -652,16 +651,6 @@ std::string CleanLine(std::string line) {
   return std::string(Trim(line));
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
-  return true;
-}
-
 // Lines end in CR LF, LF or CR.
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -709,8 +698,13 @@ void loadSkin(const std::string& path, int32_t keep) {
     return;
   }
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    DebugLog("SKIN NOT READABLE!", 0);
+  const FileReadStatus st = ReadRegularFile(path, bytes);
+  if (st == FileReadStatus::Missing || st == FileReadStatus::NotRegular) {
+    DebugLog("SKIN NOT EXIST!", 0);
+    return;
+  }
+  if (st != FileReadStatus::Ok) {
+    DebugLog("SKIN NOT READABLE! (" + std::string(FileReadStatusText(st)) + ")", 0);
     return;
   }
   // Read into a copy, so that a file without a single skin line leaves the

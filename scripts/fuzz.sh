@@ -29,11 +29,25 @@ run_target() {
 if [ ! -d "$SHARED_CHARTS" ]; then
   echo "fuzz: $SHARED_CHARTS is absent; the chart fuzzer starts from an empty corpus"
 fi
+# The picture and sound seeds: the generated bitmaps and system sounds of
+# the fuzz build, and PNG, JPEG, GIF and MPEG files written for the purpose,
+# so that every decoder is reached.
+PICTURE_SEEDS=$(mktemp -d)
+SOUND_SEEDS=$(mktemp -d)
+trap 'rm -rf "$PICTURE_SEEDS" "$SOUND_SEEDS"' EXIT
+if [ -x "$BUILD/kvt_fuzz_seeds" ]; then
+  "$BUILD/kvt_fuzz_seeds" pictures "$PICTURE_SEEDS"
+  "$BUILD/kvt_fuzz_seeds" sounds "$SOUND_SEEDS"
+else
+  echo "fuzz: $BUILD/kvt_fuzz_seeds is missing; the picture and sound targets get bitmaps and WAV files only"
+fi
+find "$BUILD/_kvtfiles" -maxdepth 1 -type f -iname '*.bmp' -exec cp {} "$PICTURE_SEEDS"/ \; 2>/dev/null || true
+find "$BUILD/_kvtfiles/wav" -type f -iname '*.wav' -exec cp {} "$SOUND_SEEDS"/ \; 2>/dev/null || true
+
 run_target fuzz_chart "$SHARED_CHARTS" '*.bm[sel]'
 run_target fuzz_skin data/kvtfiles '*.brd'
-# The generated system sounds and select pictures of the fuzz build.
-run_target fuzz_sound "$BUILD/_kvtfiles/wav" '*.wav'
-run_target fuzz_picture "$BUILD/_kvtfiles" '*.bmp'
+run_target fuzz_sound "$SOUND_SEEDS" '*'
+run_target fuzz_picture "$PICTURE_SEEDS" '*'
 # List and course files and the chart header scan: the test charts and a
 # few list and course files of both forms.
 run_target fuzz_library "$SHARED_CHARTS" '*.bm[se]'

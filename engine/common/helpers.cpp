@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/common/numfmt.h"
+#include "platform/file_io.h"
 
 namespace kvt {
 
@@ -92,14 +93,17 @@ std::string GetMemoryStatusText() {
   // MemAvailable is what a new program could still get; older kernels lack
   // it and then sysinfo's free memory stands in.
   double availKb = -1, totalKb = -1;
-  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
+  std::string meminfo;
+  if (ReadRegularFile("/proc/meminfo", meminfo, 1 << 20) == FileReadStatus::Ok) {
+    for (size_t at = 0; at < meminfo.size();) {
+      size_t end = meminfo.find('\n', at);
+      if (end == std::string::npos) end = meminfo.size();
+      const std::string line = meminfo.substr(at, end - at);
+      at = end + 1;
       unsigned long long v = 0;
-      if (std::sscanf(line, "MemTotal: %llu kB", &v) == 1) totalKb = static_cast<double>(v);
-      if (std::sscanf(line, "MemAvailable: %llu kB", &v) == 1) availKb = static_cast<double>(v);
+      if (std::sscanf(line.c_str(), "MemTotal: %llu kB", &v) == 1) totalKb = static_cast<double>(v);
+      if (std::sscanf(line.c_str(), "MemAvailable: %llu kB", &v) == 1) availKb = static_cast<double>(v);
     }
-    std::fclose(f);
   }
   if (availKb < 0 || totalKb < 0) {
     struct sysinfo si {};
