@@ -20,6 +20,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/install_hooks.h"
 #include "game/install_hooks.h"
+#include "game/song_road.h"
 #include "media/media_hooks.h"
 #include "net/install_hooks.h"
 #include "screen/install_hooks.h"
@@ -47,6 +48,7 @@
 #include "screen/hud.h"
 #include "screen/play_frame.h"
 #include "screen/play_screen.h"
+#include "screen/result_screen.h"
 #include "screen/skin.h"
 #include "screen/sprites.h"
 
@@ -117,6 +119,7 @@ void ResetAllModuleState() {
   // above.
   netplay = NetPlayState{};
   ResetLibrary();
+  ResetSongRoad();
   screenstate = ScreenState{};
 
   skin = SkinTables{};
@@ -125,6 +128,7 @@ void ResetAllModuleState() {
   playscreen = PlayScreenState{};
   bga = BgaState{};
   sprites = SpriteState{};
+  resulthooks = ResultHooks{};
 
   chart = ChartData{};
   play = PlayState{};
