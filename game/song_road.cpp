@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "app/library/list_files.h"
@@ -137,7 +138,13 @@ std::string ReplayPathOf(const std::string& chartPath) {
 // The run.
 
 FormTimer& timRunFESub() {
-  if (!road.RunTimer) road.RunTimer = std::make_unique<FormTimer>(timRunFESub_Timer, 10, false);
+  if (!road.RunTimer) {
+    road.RunTimer = std::make_unique<FormTimer>(timRunFESub_Timer, 10, false);
+    // The timer list is made by the first timer; a timer still held at
+    // exit must go before it does.
+    static const bool releasedAtExit = std::atexit([] { road.RunTimer.reset(); }) == 0;
+    (void)releasedAtExit;
+  }
   return *road.RunTimer;
 }
 
