@@ -1,10 +1,13 @@
 #include "game/install_hooks.h"
 
 #include "engine/engine_hooks.h"
-#include "game/main_window.h"
+#include "game/song_road.h"
 
 namespace kvt {
 
-void InstallGameHooks() { enginehooks.game.Loading = Loading; }
+void InstallGameHooks() {
+  enginehooks.game.Loading = Loading;
+  ResetRoadCalls();
+}
 
 }  // namespace kvt

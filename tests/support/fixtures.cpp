@@ -21,6 +21,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/install_hooks.h"
 #include "game/install_hooks.h"
+#include "game/song_road.h"
 #include "media/media_hooks.h"
 #include "net/install_hooks.h"
 #include "screen/install_hooks.h"
@@ -48,6 +49,7 @@
 #include "screen/hud.h"
 #include "screen/play_frame.h"
 #include "screen/play_screen.h"
+#include "screen/result_screen.h"
 #include "screen/skin.h"
 #include "screen/sprites.h"
 
@@ -119,6 +121,7 @@ void ResetAllModuleState() {
   netplay = NetPlayState{};
   ranking = RankingState{};
   ResetLibrary();
+  ResetSongRoad();
   screenstate = ScreenState{};
 
   skin = SkinTables{};
@@ -127,6 +130,7 @@ void ResetAllModuleState() {
   playscreen = PlayScreenState{};
   bga = BgaState{};
   sprites = SpriteState{};
+  resulthooks = ResultHooks{};
 
   chart = ChartData{};
   play = PlayState{};

@@ -1,4 +1,0 @@
-// Stand-in until the screen transitions and tiles land.
-namespace kvt {
-void DrawScrollingTiles() {}
-}  // namespace kvt
