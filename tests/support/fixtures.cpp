@@ -20,6 +20,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/install_hooks.h"
 #include "game/install_hooks.h"
+#include "game/stubs_select.h"
 #include "media/media_hooks.h"
 #include "net/install_hooks.h"
 #include "screen/install_hooks.h"
@@ -49,6 +50,8 @@
 #include "screen/play_screen.h"
 #include "screen/skin.h"
 #include "screen/sprites.h"
+#include "screen/select_state.h"
+#include "screen/select_text.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +120,10 @@ void ResetAllModuleState() {
   // above.
   netplay = NetPlayState{};
   ResetLibrary();
+  selectinput = SelectInputStandIn{};
+  PlayerName.clear();
+  ResetSelectState();
+  ResetSelectText();
   screenstate = ScreenState{};
 
   skin = SkinTables{};
