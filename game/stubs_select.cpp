@@ -9,7 +9,9 @@ std::string PlayerName;
 // stand-in until the key routing lands
 void ButtonDown(int16_t) {}
 // stand-in until the key map lands
-int32_t KeyFunctionOf(int32_t) { return 0; }
+int32_t KeyFunctionOf(int32_t code) {
+  return code >= 0 && code < 401 ? selectinput.KeyFunctionMap[static_cast<size_t>(code)] : 0;
+}
 // stand-in until the score files land
 void LoadScoreDat() {}
 // stand-in until the network messages land

@@ -2,6 +2,7 @@
 // other branches (input and key routing, the main window, the preview, the
 // song road's timers, score files, the course editor, the network).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,8 @@ struct SelectInputStandIn {
   int32_t KeyRepeatTime = 0;
   uint8_t KeyRepeatCode = 0;
   bool FnShiftHeld = false;
+  // The key map's function of each key and joystick code.
+  std::array<uint8_t, 401> KeyFunctionMap{};
 };
 extern SelectInputStandIn selectinput;
 
