@@ -35,11 +35,20 @@ constexpr size_t kCacheLimit = 2048;
 // No line of a 640-pixel screen shows more characters than this.
 constexpr int32_t kMaxChars = 240;
 
+// Two generations: rows found in the older one move to the newer, and the
+// older is dropped when the newer is full, so a long glide never has to
+// render every visible row again at once.
 struct TextCache {
   std::string fontName = "MS UI Gothic";
   std::unordered_map<std::string, Mask> rows[SelectFontCount];
-  size_t held = 0;
+  std::unordered_map<std::string, Mask> old[SelectFontCount];
+  size_t held = 0, oldHeld = 0;
   size_t rendered = 0;
+  void Clear() {
+    for (auto& r : rows) r.clear();
+    for (auto& r : old) r.clear();
+    held = oldHeld = 0;
+  }
 };
 TextCache& cache() {
   static TextCache c;
@@ -68,16 +77,30 @@ Mask Render(SelectFont font, const std::string& text) {
   m.w = outW;
   m.h = h;
   m.a.assign(static_cast<size_t>(outW) * h, 0);
+  // Grey levels of white on black: any channel is the coverage.
+  std::vector<uint8_t> cover(static_cast<size_t>(w) * h);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = s->Pixels() + static_cast<size_t>(y) * s->Pitch();
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t raw;
+      std::memcpy(&raw, row + static_cast<size_t>(x) * 4, 4);
+      cover[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((s->UnmapRGB(raw) >> 8) & 0xFF);
+    }
+  }
+  if (outW == w) {
+    m.a = std::move(cover);
+    return m;
+  }
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < outW; ++x) {
       // Box filter over the source columns this column covers.
       const double x0 = x / spec.squeeze, x1 = (x + 1) / spec.squeeze;
       double sum = 0, wsum = 0;
       for (int32_t sx = static_cast<int32_t>(x0); sx < w && sx < x1; ++sx) {
-        const double cover = std::min<double>(sx + 1, x1) - std::max<double>(sx, x0);
-        if (cover <= 0) continue;
-        sum += cover * static_cast<double>((s->GetPixelRGB(sx, y) >> 8) & 0xFF);
-        wsum += cover;
+        const double part = std::min<double>(sx + 1, x1) - std::max<double>(sx, x0);
+        if (part <= 0) continue;
+        sum += part * cover[static_cast<size_t>(y) * w + sx];
+        wsum += part;
       }
       m.a[static_cast<size_t>(y) * outW + x] = static_cast<uint8_t>(wsum > 0 ? std::lround(sum / wsum) : 0);
     }
@@ -86,16 +109,23 @@ Mask Render(SelectFont font, const std::string& text) {
 
 const Mask& Row(SelectFont font, const std::string& text) {
   TextCache& c = cache();
-  auto& rows = c.rows[font];
-  auto it = rows.find(text);
-  if (it != rows.end()) return it->second;
-  if (c.held >= kCacheLimit) {
-    for (auto& r : c.rows) r.clear();
+  auto it = c.rows[font].find(text);
+  if (it != c.rows[font].end()) return it->second;
+  if (c.held >= kCacheLimit / 2) {
+    for (int f = 0; f < SelectFontCount; ++f) c.old[f] = std::move(c.rows[f]), c.rows[f].clear();
+    c.oldHeld = c.held;
     c.held = 0;
   }
-  c.rendered++;
   c.held++;
-  return rows.emplace(text, Render(font, SelectTextForRendering(text))).first->second;
+  auto o = c.old[font].find(text);
+  if (o != c.old[font].end()) {
+    Mask m = std::move(o->second);
+    c.old[font].erase(o);
+    c.oldHeld--;
+    return c.rows[font].emplace(text, std::move(m)).first->second;
+  }
+  c.rendered++;
+  return c.rows[font].emplace(text, Render(font, SelectTextForRendering(text))).first->second;
 }
 
 // The mask's (sx, sy, w, h) part onto dest at (x, y) in the colour.
@@ -234,17 +264,15 @@ void SetSelectFontName(const std::string& name) {
   const std::string n = name.empty() ? std::string("MS UI Gothic") : name;
   if (n == c.fontName) return;
   c.fontName = n;
-  for (auto& r : c.rows) r.clear();
-  c.held = 0;
+  c.Clear();
 }
 
-size_t SelectTextCacheSize() { return cache().held; }
+size_t SelectTextCacheSize() { return cache().held + cache().oldHeld; }
 size_t SelectTextRenderCount() { return cache().rendered; }
 
 void ResetSelectText() {
   TextCache& c = cache();
-  for (auto& r : c.rows) r.clear();
-  c.held = 0;
+  c.Clear();
   c.rendered = 0;
   c.fontName = "MS UI Gothic";
 }
