@@ -394,6 +394,25 @@ TEST_F(SelectKeys, ScratchRepeatComesFasterTheLongerItIsHeld) {
   EXPECT_EQ(library.SongIndex, before);
 }
 
+TEST_F(SelectKeys, CursorKeyRepeatStartsAfter300ms) {
+  TenSongs();
+  selectinput.KeyRepeatState = 1;
+  selectinput.KeyRepeatCode = 208;
+  selectinput.KeyRepeatTime = static_cast<int32_t>(timeGetTime());
+  const int32_t pressed = selectinput.KeyRepeatTime;
+  Frames(18);  // 288 ms
+  EXPECT_EQ(selectinput.KeyRepeatState, 1);
+  Frames(1);  // 304 ms: more than 300
+  EXPECT_EQ(selectinput.KeyRepeatState, 2);
+  const int32_t entered = selectinput.KeyRepeatTime;
+  EXPECT_EQ(entered - pressed, 304);
+  // Then a repeat on the first pass more than 50 ms later (64 ms at 16 ms a pass).
+  Frames(3);
+  EXPECT_EQ(selectinput.KeyRepeatTime, entered);
+  Frames(1);
+  EXPECT_EQ(selectinput.KeyRepeatTime - entered, 64);
+}
+
 TEST_F(SelectKeys, NoSmoothScrollRestsOnTheNextPass) {
   TenSongs();
   settings.NOSMOOTHSCROLL = true;
