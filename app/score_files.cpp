@@ -31,7 +31,6 @@ namespace kvt {
 // The tile background of the result and ranking screens (screen transitions).
 void DrawScrollingTiles();
 
-RankingState ranking;
 
 namespace fs = std::filesystem;
 

@@ -8,28 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/common/ranking.h"
 #include "engine/common/records.h"
 
 namespace kvt {
 
-constexpr int RANK_ENTRIES = 10;
-constexpr size_t SCORE_FILE_BYTES = 446;
-using RankList = std::array<RankEntry, RANK_ENTRIES>;
-
-struct RankingState {
-  // The ranking of the entry under the cursor, index 0 the best.
-  RankList RankTable{};
-  int32_t ScorePlayCount = 0;
-  bool ScoreCleared = false;
-  // The running name entry: the place being filled (0..9, -1 none) and the
-  // suffix of its number ("st", "nd", "rd", "th").
-  int32_t EntryIndex = -1;
-  std::string EntrySuffix;
-  // Tests stand in for the write-permission check (a test run as root can
-  // write everywhere); nullptr asks the file system.
-  bool (*ReadOnlyFolderProbe)(const std::string& folder) = nullptr;
-};
-extern RankingState ranking;
 
 // The score file next to the chart: the path cut after the file name's last
 // '.' and followed by "ksd" (".ksd" appended to a name without a '.').

@@ -1,6 +1,7 @@
 #include "game/install_hooks.h"
 
 #include "engine/engine_hooks.h"
+#include "game/select_keys.h"
 #include "game/song_road.h"
 
 namespace kvt {
@@ -8,6 +9,7 @@ namespace kvt {
 void InstallGameHooks() {
   enginehooks.game.Loading = Loading;
   ResetRoadCalls();
+  InstallSelectHooks();
 }
 
 }  // namespace kvt

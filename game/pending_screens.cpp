@@ -1,10 +1,15 @@
-// Key handlers of the screens that are not built yet: the song select
-// screens, and the course editor take no keys.
+// Key handlers and frames of the screens that are not built yet: the course
+// editor takes no keys and draws nothing, there is no chart preview yet, and
+// without a network session nothing is sent.
+#include "game/pending_screens.h"
+
 #include "game/key_routing.h"
 
 namespace kvt {
 
-void ProcessKey_SongSelect(int16_t&) {}
 void ProcessKey_EditCourse(int16_t&) {}
+void mEditCourse() {}
+void EnablePlayCurSongTimer(bool) {}
+void SendCurSongData(bool) {}
 
 }  // namespace kvt

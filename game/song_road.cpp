@@ -22,6 +22,7 @@
 #include "engine/play_loop.h"
 #include "engine/play_state.h"
 #include "engine/replay.h"
+#include "game/pending_screens.h"
 #include "game/stubs_road.h"
 #include "media/display.h"
 #include "media/pictures.h"
@@ -31,6 +32,7 @@
 #include "screen/bga.h"
 #include "screen/overlay.h"
 #include "screen/result_screen.h"
+#include "screen/select_state.h"
 #include "screen/skin.h"
 #include "screen/sys_text.h"
 #include "screen/transitions.h"
@@ -87,12 +89,22 @@ void ResetRoadCalls() {
   c.SaveUserRec = SaveUserRec;
   c.clearPlayList = clearPlayList;
   c.writePlayList = writePlayList;
-  c.JukeReady = JukeReady;
-  c.RestartListAnimation = RestartListAnimation;
-  c.ResetListAfterPlay = ResetListAfterPlay;
-  c.resetpe = resetpe;
-  c.SetSelectSoundVolume = SetSelectSoundVolume;
-  c.EnablePreviewTimer = EnablePreviewTimer;
+  // The select screens put JukeReady and resetpe in (InstallSelectHooks).
+  c.RestartListAnimation = [] {
+    SelectState& s = selectscreen;
+    s.ListSettle = 3.0f;
+    s.ListSettleTarget = 1;
+    s.ScrollOffset = 0.001f;
+    s.CursorMoveTime = static_cast<int32_t>(timeGetTime());
+  };
+  c.ResetListAfterPlay = [] {
+    SelectState& s = selectscreen;
+    s.ListSettle = 3.0f;
+    s.ListSettleTarget = 1;
+    s.ListFade = 1000.0f;
+  };
+  c.SetSelectSoundVolume = [](int32_t v) { selectscreen.SelectSoundVolume = v; };
+  c.EnablePreviewTimer = [] { EnablePlayCurSongTimer(true); };
   c.SetCursorPos = SetCursorPos;
   c.SendCurSongData = SendCurSongData;
   c.NetMsgStandby = NetMsgStandby;

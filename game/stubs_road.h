@@ -8,14 +8,7 @@ namespace kvt {
 
 void clearPlayList();
 void writePlayList();
-void JukeReady();
-void resetpe();
-void RestartListAnimation();
-void ResetListAfterPlay();
-void SetSelectSoundVolume(int32_t volume);
-void EnablePreviewTimer();
 void SetCursorPos(int32_t x, int32_t y);
-void SendCurSongData(bool decided);
 void NetMsgStandby();
 void NetChkStartSong();
 

@@ -52,6 +52,8 @@
 #include "screen/result_screen.h"
 #include "screen/skin.h"
 #include "screen/sprites.h"
+#include "screen/select_state.h"
+#include "screen/select_text.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +124,8 @@ void ResetAllModuleState() {
   ranking = RankingState{};
   ResetLibrary();
   ResetSongRoad();
+  ResetSelectState();
+  ResetSelectText();
   screenstate = ScreenState{};
 
   skin = SkinTables{};

@@ -1,0 +1,7 @@
+#include "engine/common/ranking.h"
+
+namespace kvt {
+
+RankingState ranking;
+
+}  // namespace kvt
