@@ -15,11 +15,13 @@
 #include "net/install_hooks.h"
 #include "screen/install_hooks.h"
 #include "game/key_routing.h"
+#include "game/select_keys.h"
+#include "game/select_loop.h"
+#include "media/pictures.h"
+#include "screen/select_state.h"
 #include "engine/common/screen_state.h"
 #include "media/input.h"
-#include "media/present.h"
 #include "platform/display.h"
-#include "screen/overlay.h"
 
 using namespace kvt;
 
@@ -30,16 +32,6 @@ void buttonUp(int16_t& code) { ButtonUp(code); }
 int32_t screenMode() { return screenstate.ScreenMode; }
 void inputEvent(int32_t id) { frmMenu.DirectXEvent_DXCallback(id); }
 void exitApp() { ExitApp(); }
-
-// The select screens are not built yet: after start-up the main window
-// shows the boot lines until it is closed or Shift+Esc ends the program.
-void waitInMainWindow() {
-  for (;;) {
-    intptr_t hdc = 0;
-    DrawOverlayMessages(true, hdc);
-    PresentFrame(false, false);
-  }
-}
 
 }  // namespace
 
@@ -58,7 +50,10 @@ int main(int argc, char** argv) {
   SetWindowEventHandler([](WindowEvent e) {
     if (e == WindowEvent::Close) ExitApp();
   });
-  starthooks.ListAnm = waitInMainWindow;
+  starthooks.ListAnm = ListAnm;
+  starthooks.LoadSS = LoadSS;
+  starthooks.JukeReady = JukeReady;
+  SetSelectRects();
   menuhooks.Start = Start;
   menuhooks.UnloadMainWindow = exitApp;
   InstallMenuViews();

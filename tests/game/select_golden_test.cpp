@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/common/ranking.h"
 #include "engine/course.h"
 #include "tests/game/select_fixture.h"
 
