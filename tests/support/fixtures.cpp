@@ -31,6 +31,7 @@
 #include "engine/play_state.h"
 #include "engine/play_step.h"
 #include "engine/replay.h"
+#include "engine/romanizer.h"
 #include "engine/wav_control.h"
 #include "media/display.h"
 #include "media/input.h"
@@ -133,6 +134,7 @@ void ResetAllModuleState() {
   course = CourseState{};
   chartsounds = ChartSounds{};
   bgpictures = BgPictures{};
+  ResetRomanizer();
   ResetMissCheck();
   SetWavControl(nullptr);
   SetPlayLoopPassHook(nullptr);
