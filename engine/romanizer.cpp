@@ -22,6 +22,7 @@ constexpr uint64_t kMaxDictBytes = 256ull << 20;
 // Replacements never grow a title past this (or twice its own size), so a
 // dictionary whose values contain their keys cannot run away.
 constexpr size_t kMaxDictTextBytes = 64 * 1024;
+constexpr uint64_t kDictWorkBudget = 64ull << 20;
 
 // ---- UTF-8 in and out ------------------------------------------------------
 
@@ -73,47 +74,75 @@ std::string encode(const std::u32string& s) {
 
 // ---- the dictionary --------------------------------------------------------
 
-// Which short prefixes occur in the text, so that the many entries of a
-// dictionary that cannot match are passed over without a search.
-class PrefixFilter {
- public:
-  void build(std::string_view text) {
-    clear();
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size(); i++) {
-      size_t left = text.size() - i;
-      set(hash(p + i, 1));
-      if (left >= 2) set(hash(p + i, 2));
-      if (left >= 3) set(hash(p + i, 3));
-    }
-  }
-  bool mayContain(std::string_view key) const {
-    return bits_.test(hash(reinterpret_cast<const unsigned char*>(key.data()), std::min<size_t>(key.size(), 3)));
-  }
-  void clear() {
-    if (used_.size() > 4096) bits_.reset();
-    else
-      for (uint16_t h : used_) bits_.reset(h);
-    used_.clear();
-  }
+// Hash of the first n (1..3) bytes of a text: a dictionary entry can only
+// match where the text holds its first bytes.
+uint16_t prefixHash(const unsigned char* p, size_t n) {
+  uint32_t h = 0x27D4u * static_cast<uint32_t>(n) + p[0] * 0x9E37u;
+  if (n >= 2) h += p[1] * 0x85EBu;
+  if (n >= 3) h += p[2] * 0xC2B3u;
+  h ^= h >> 15;
+  return static_cast<uint16_t>(h * 0x2C1Bu >> 8);
+}
 
- private:
-  static uint16_t hash(const unsigned char* p, size_t n) {
-    uint32_t h = 0x27D4u * static_cast<uint32_t>(n) + p[0] * 0x9E37u;
-    if (n >= 2) h += p[1] * 0x85EBu;
-    if (n >= 3) h += p[2] * 0xC2B3u;
-    h ^= h >> 15;
-    return static_cast<uint16_t>(h * 0x2C1Bu >> 8);
+// The entries by the hash of their first bytes, so that a title is matched
+// only against the few entries that may occur in it, whatever the size of
+// the dictionary. Made again when the lists change.
+struct DictIndex {
+  uint64_t version = ~0ull;
+  const void* keysData = nullptr;
+  size_t count = 0;
+  std::vector<uint32_t> start;    // 65537 offsets into entries
+  std::vector<uint32_t> entries;  // entry indexes, ascending within a hash
+  uint64_t loggedVersion = ~0ull;
+};
+DictIndex& dictIndex() {
+  static DictIndex d;
+  return d;
+}
+
+void buildIndex(DictIndex& d, const std::vector<std::string>& keys, size_t n) {
+  std::vector<std::pair<uint16_t, uint32_t>> pairs;
+  pairs.reserve(n);
+  for (size_t i = 0; i < n; i++) {
+    const std::string& k = keys[i];
+    if (k.empty()) continue;  // an empty key would match everywhere and never end
+    pairs.emplace_back(prefixHash(reinterpret_cast<const unsigned char*>(k.data()), std::min<size_t>(k.size(), 3)),
+                       static_cast<uint32_t>(i));
   }
-  void set(uint16_t h) {
-    if (!bits_.test(h)) {
-      bits_.set(h);
-      used_.push_back(h);
+  std::sort(pairs.begin(), pairs.end());
+  d.start.assign(65537, 0);
+  d.entries.resize(pairs.size());
+  for (size_t i = 0; i < pairs.size(); i++) {
+    d.start[pairs[i].first + 1]++;
+    d.entries[i] = pairs[i].second;
+  }
+  for (size_t h = 1; h < d.start.size(); h++) d.start[h] += d.start[h - 1];
+}
+
+// The entries after `after` that may occur in text, ascending.
+void candidates(const DictIndex& d, std::string_view text, int64_t after, std::vector<uint32_t>& out) {
+  out.clear();
+  // Each hash once: a long run of one letter must not list its entries again
+  // for every position.
+  thread_local std::bitset<65536> seen;
+  thread_local std::vector<uint16_t> seenList;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size(); i++) {
+    size_t left = std::min<size_t>(text.size() - i, 3);
+    for (size_t n = 1; n <= left; n++) {
+      uint16_t h = prefixHash(p + i, n);
+      if (d.start[h] == d.start[h + 1u] || seen.test(h)) continue;
+      seen.set(h);
+      seenList.push_back(h);
+      for (uint32_t k = d.start[h]; k < d.start[h + 1u]; k++)
+        if (static_cast<int64_t>(d.entries[k]) > after) out.push_back(d.entries[k]);
     }
   }
-  std::bitset<65536> bits_;
-  std::vector<uint16_t> used_;
-};
+  for (uint16_t h : seenList) seen.reset(h);
+  seenList.clear();
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
 
 // Every occurrence of key in text replaced by value, left to right, the
 // search going on after each replacement. False (text untouched) when key
@@ -328,6 +357,7 @@ std::vector<std::string_view> splitLines(std::string_view s) {
 std::string RomajiDictFile() { return AppPath + "/_kvtfiles/cnvdict.txt"; }
 
 int32_t LoadConvDict(const std::string& path) {
+  romanizer.Version++;
   romanizer.ConvDictKeys.assign(1, std::string());
   romanizer.ConvDictValues.assign(1, std::string());
   std::string bytes;
@@ -361,7 +391,9 @@ int32_t LoadConvDict(const std::string& path) {
 int32_t LoadConvDict() { return LoadConvDict(RomajiDictFile()); }
 
 void ResetRomanizer() {
+  uint64_t v = romanizer.Version;
   romanizer = RomanizerState{};
+  romanizer.Version = v + 1;
   ResetKanjiReading();
 }
 
@@ -370,16 +402,38 @@ std::string ApplyConvDict(const std::string& input) {
   const auto& keys = romanizer.ConvDictKeys;
   const auto& values = romanizer.ConvDictValues;
   size_t n = std::min(keys.size(), values.size());
-  size_t limit = std::max(kMaxDictTextBytes, input.size() * 2);
-  thread_local PrefixFilter filter;
-  filter.build(text);
-  for (size_t i = 0; i < n; i++) {
-    const std::string& key = keys[i];
-    // An empty key would match everywhere and never end.
-    if (key.empty() || key.size() > text.size() || !filter.mayContain(key)) continue;
-    if (replaceAll(text, key, values[i], limit)) filter.build(text);
+  DictIndex& d = dictIndex();
+  if (d.version != romanizer.Version || d.keysData != keys.data() || d.count != n) {
+    buildIndex(d, keys, n);
+    d.version = romanizer.Version;
+    d.keysData = keys.data();
+    d.count = n;
   }
-  filter.clear();
+  size_t limit = std::max(kMaxDictTextBytes, input.size() * 2);
+  // A dictionary made to chase its own tail (a to b, b to a, ... on a long
+  // title) stops after this much work on one title.
+  uint64_t budget = kDictWorkBudget;
+  thread_local std::vector<uint32_t> cand;
+  candidates(d, text, -1, cand);
+  for (size_t c = 0; c < cand.size(); c++) {
+    uint32_t i = cand[c];
+    const std::string& key = keys[i];
+    if (key.size() > text.size()) continue;
+    uint64_t work = text.size() + values[i].size();
+    if (work > budget) {
+      if (d.loggedVersion != romanizer.Version) {
+        DebugLog("convdict: too many replacements in one title, the rest skipped");
+        d.loggedVersion = romanizer.Version;
+      }
+      break;
+    }
+    budget -= work;
+    if (!replaceAll(text, key, values[i], limit)) continue;
+    // What the replacement made may hold entries further down.
+    budget -= std::min<uint64_t>(budget, text.size() * 3);
+    candidates(d, text, i, cand);
+    c = static_cast<size_t>(-1);
+  }
   return text;
 }
 

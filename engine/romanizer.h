@@ -14,6 +14,9 @@ struct RomanizerState {
   // index); without the file, one empty entry each.
   std::vector<std::string> ConvDictKeys{std::string()};
   std::vector<std::string> ConvDictValues{std::string()};
+  // Whoever changes the lists other than through LoadConvDict adds 1, so
+  // that the romanizer's index of them is made again.
+  uint64_t Version = 0;
 };
 extern RomanizerState romanizer;
 

@@ -201,6 +201,7 @@ TEST(Romanizer, PipelineWithReadings) {
 TEST(Romanizer, DictionaryComesBeforeTheReading) {
   romanizer.ConvDictKeys = {"東京", ""};
   romanizer.ConvDictValues = {"TOKIO", ""};
+  romanizer.Version++;
   EXPECT_EQ(Cvt2ASCII("東京へ"), "TOKIOHE");
 }
 
