@@ -39,6 +39,7 @@
 #include "media/present.h"
 #include "media/sound_device.h"
 #include "media/sound_files.h"
+#include "media/speaker_volume.h"
 #include "net/net_send.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -149,6 +150,7 @@ void ResetAllModuleState() {
   present = PresentState{};
   input = InputState{};
   display = DisplayState{};
+  ResetSpeakerVolume();
   SetDisplayFactory(nullptr);
 
   settings = Settings{};
