@@ -37,4 +37,5 @@ run_target fuzz_picture "$BUILD/_kvtfiles" '*.bmp'
 # List and course files and the chart header scan: the test charts and a
 # few list and course files of both forms.
 run_target fuzz_library "$SHARED_CHARTS" '*.bm[se]'
-
+# Titles through the romanizer with the default dictionary.
+run_target fuzz_romanize fuzz/seeds/fuzz_romanize '*.txt'

@@ -20,6 +20,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/install_hooks.h"
 #include "game/install_hooks.h"
+#include "game/play_list.h"
 #include "media/media_hooks.h"
 #include "net/install_hooks.h"
 #include "screen/install_hooks.h"
@@ -118,6 +119,7 @@ void ResetAllModuleState() {
   // From the top layer down, so that nothing released below is still held
   // above.
   netplay = NetPlayState{};
+  ResetPlayList();
   ResetLibrary();
   screenstate = ScreenState{};
 
