@@ -148,20 +148,26 @@ void candidates(const DictIndex& d, std::string_view text, int64_t after, std::v
 // search going on after each replacement. False (text untouched) when key
 // does not occur or the result would pass limit.
 bool replaceAll(std::string& text, const std::string& key, const std::string& value, size_t limit) {
-  size_t at = text.find(key);
-  if (at == std::string::npos) return false;
+  size_t first = text.find(key);
+  if (first == std::string::npos) return false;
+  // The size of the result first, so that a replacement past the limit
+  // costs no copying.
+  if (value.size() > key.size()) {
+    size_t grow = value.size() - key.size(), size = text.size();
+    for (size_t at = first; at != std::string::npos; at = text.find(key, at + key.size())) {
+      size += grow;
+      if (size > limit) return false;
+    }
+  }
   std::string out;
-  out.reserve(text.size() + (value.size() > key.size() ? value.size() - key.size() : 0) * 4);
+  out.reserve(text.size());
   size_t from = 0;
-  while (at != std::string::npos) {
+  for (size_t at = first; at != std::string::npos; at = text.find(key, from)) {
     out.append(text, from, at - from);
     out += value;
-    if (out.size() > limit) return false;
     from = at + key.size();
-    at = text.find(key, from);
   }
   out.append(text, from, std::string::npos);
-  if (out.size() > limit) return false;
   text.swap(out);
   return true;
 }
@@ -432,6 +438,7 @@ std::string ApplyConvDict(const std::string& input) {
     // What the replacement made may hold entries further down.
     budget -= std::min<uint64_t>(budget, text.size() * 3);
     candidates(d, text, i, cand);
+    budget -= std::min<uint64_t>(budget, cand.size() * 16);
     c = static_cast<size_t>(-1);
   }
   return text;

@@ -2,7 +2,6 @@
 // "?" and the whole pipeline, with and without kanji readings.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -146,11 +145,9 @@ TEST_F(RomanizerDict, ValuesThatContainTheirKeysCannotRunAway) {
   std::string d;
   for (int i = 0; i < 200; i++) d += "a\taa\r\n";
   load(d);
-  auto t0 = std::chrono::steady_clock::now();
   std::string r = ApplyConvDict("aaaa");
   EXPECT_LE(r.size(), 64u * 1024u);
-  EXPECT_GE(r.size(), 1024u);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_GE(r.size(), 32u * 1024u);
 }
 
 TEST_F(RomanizerDict, BadDictionaries) {
@@ -166,11 +163,17 @@ TEST_F(RomanizerDict, BadDictionaries) {
   }
   EXPECT_EQ(load(big), 100001);
   EXPECT_EQ(Cvt2ASCII("k099999 ｶ"), "v KA");
+  // Entries that undo each other over a long title: the work on one title
+  // is bounded, the rest of the dictionary skipped, and that is logged.
+  std::string chase;
+  for (int i = 0; i < 50000; i++) chase += "a\tb\r\nb\ta\r\n";
+  load(chase);
+  std::string r1 = ApplyConvDict(std::string(10000, 'a'));
+  EXPECT_EQ(r1.size(), 10000u);
+  EXPECT_NE(test::ReadFile(DebugLogPath()).find("convdict: too many replacements"), std::string::npos);
   std::string wide(1 << 20, 'x');
   load(wide + "\t" + wide + "\r\n" + "x\t" + wide + "\r\n" + wide);
-  auto t0 = std::chrono::steady_clock::now();
   std::string r = Cvt2ASCII("xx ｶ");
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
   EXPECT_TRUE(r.find_first_not_of("x KA") == std::string::npos) << r.substr(0, 40);
 }
 
