@@ -18,10 +18,13 @@
 #include "engine/play_loop.h"
 #include "engine/play_state.h"
 #include "engine/replay.h"
+#include "engine/romanizer.h"
 #include "media/display.h"
 #include "media/input.h"
 #include "media/present.h"
 #include "media/sound_device.h"
+#include "media/speaker_volume.h"
+#include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/pump.h"
 #include "platform/text.h"
@@ -86,44 +89,6 @@ void LoadKeyMapAtStart() {
   } else {
     DebugLog("Key-config loaded.", 0);
   }
-}
-
-int32_t ReadConvDict(const std::string& path) {
-  StartState& s = startstate;
-  s.ConvDictKeys.assign(1, "");
-  s.ConvDictValues.assign(1, "");
-  std::string bytes;
-  FileReadStatus st = ReadRegularFile(path, bytes, 64 << 20);
-  if (st == FileReadStatus::Missing) return -1;
-  if (st != FileReadStatus::Ok) {
-    DebugLog(std::string("convdict: ") + FileReadStatusText(st), 0);
-    return -1;
-  }
-  std::string text = DecodeExternalText(bytes);
-  s.ConvDictKeys.clear();
-  s.ConvDictValues.clear();
-  size_t start = 0;
-  while (true) {
-    size_t e = text.find("\r\n", start);
-    std::string line = text.substr(start, e == std::string::npos ? std::string::npos : e - start);
-    // Files made on Linux end their lines in LF alone.
-    size_t lf;
-    while ((lf = line.find('\n')) != std::string::npos) {
-      std::string part = line.substr(0, lf);
-      size_t tab = part.find('\t');
-      s.ConvDictKeys.push_back(tab == std::string::npos ? part : part.substr(0, tab));
-      s.ConvDictValues.push_back(tab == std::string::npos ? "" : part.substr(tab + 1));
-      line.erase(0, lf + 1);
-    }
-    size_t tab = line.find('\t');
-    s.ConvDictKeys.push_back(tab == std::string::npos ? line : line.substr(0, tab));
-    s.ConvDictValues.push_back(tab == std::string::npos ? "" : line.substr(tab + 1));
-    if (e == std::string::npos) break;
-    start = e + 2;
-  }
-  int32_t lines = static_cast<int32_t>(s.ConvDictKeys.size());
-  DebugLog("convdict: " + std::to_string(lines - 1) + " words are avilable.", 0);
-  return lines;
 }
 
 void BootMessage(const std::string& text) { AddOverlayMessage(text, false); }
@@ -194,17 +159,21 @@ void Start() {
     newLine();
     if (!(starthooks.MakeBMSListFile && starthooks.MakeBMSListFile(false))) return;
   }
-  // The speaker volume has no mixer yet.
   DebugLog("Opening MixerHandle...", 0);
   presentBoot();
   newLine();
-  DebugLog("Can't Detect MixerHandle! Volume control can't be used.", 0);
-  presentBoot();
-  BootMessage("");
+  bool volumeControl = false;
+  if (OpenSpeakerVolume(volumeControl) != 0) MsgBox("ミキサーが開けません!", vbCritical, "can't open mixer");
+  if (!volumeControl) {
+    Beep();
+    DebugLog("Can't Detect MixerHandle! Volume control can't be used.", 0);
+    presentBoot();
+    BootMessage("");
+  }
   display.FullScreenRect = Rect{0, 0, 640, 480};
   DebugLog("Loading ConvDict...", 0);
   presentBoot();
-  ReadConvDict(DataFolderPath() + "/cnvdict.txt");
+  LoadConvDict();
   presentBoot();
   BootMessage("");
   ClearReplayEvents();
@@ -243,6 +212,7 @@ void ExitApp() {
   if (starthooks.KillMainTimers) starthooks.KillMainTimers();
   DebugLog("complete.", 0);
   TermDX();
+  CloseSpeakerVolume();
   endProcess(0);
 }
 

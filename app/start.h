@@ -16,7 +16,6 @@ constexpr int32_t kVersionRevision = 11;
 
 struct StartState {
   std::vector<std::string> ClassNames;
-  std::vector<std::string> ConvDictKeys, ConvDictValues;
   float Deg = 3.1415f / 180.0f;
   std::string CommandLine;
 };
@@ -49,9 +48,6 @@ void BootMessage(const std::string& text);
 std::string DataFolderPath();
 bool CheckDataFolder();  // false: the critical box was shown
 void LoadKeyMapAtStart();
-// Reads cnvdict.txt into the dictionary; the number of lines, or -1 when
-// the file is missing.
-int32_t ReadConvDict(const std::string& path);
 // Tests: ExitApp ends here instead of ending the process (the hook must
 // not return: it throws).
 void SetExitHook(std::function<void(int status)> hook);

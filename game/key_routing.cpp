@@ -18,6 +18,7 @@
 #include "engine/replay.h"
 #include "engine/common/screen_state.h"
 #include "media/input.h"
+#include "media/speaker_volume.h"
 #include "platform/clock.h"
 #include "screen/hud.h"
 #include "screen/skin.h"
@@ -136,17 +137,8 @@ void globalKeys(int16_t code) {
       return;
     case 8:
     case 9: {
-      int32_t value = 0, maximum = 0;
-      if (routinghooks.GetVolume) routinghooks.GetVolume(value, maximum);
-      if (code == 8) {
-        value -= maximum / 20;
-        if (value < 0) value = 0;
-      } else {
-        value += maximum / 20;
-        if (value > maximum) value = maximum;
-      }
-      if (routinghooks.SetVolume) routinghooks.SetVolume(value);
-      ShowMessage("Volume: " + std::to_string(value) + "/" + std::to_string(maximum));
+      // Without a mixer the message says so instead of a value never set.
+      ShowMessage(StepSpeakerVolume(code == 9));
       return;
     }
     case 87:

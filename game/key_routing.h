@@ -25,9 +25,6 @@ struct RoutingHooks {
   std::function<void()> UnloadMainWindow;
   std::function<bool()> NetworkPlay;
   std::function<void(int32_t slot)> SendAttack;
-  // The first volume control: false without a mixer.
-  std::function<bool(int32_t& value, int32_t& maximum)> GetVolume;
-  std::function<void(int32_t value)> SetVolume;
   std::function<std::vector<SkinChoice>()> SkinList;
 };
 extern RoutingHooks routinghooks;

@@ -23,6 +23,7 @@
 #include "engine/play_state.h"
 #include "engine/replay.h"
 #include "game/pending_screens.h"
+#include "game/play_list.h"
 #include "game/stubs_road.h"
 #include "media/display.h"
 #include "media/pictures.h"

@@ -2,9 +2,6 @@
 
 namespace kvt {
 
-// stand-in until the played-songs log lands
-void clearPlayList() {}
-void writePlayList() {}
 // stand-in until the main window's mouse lands
 void SetCursorPos(int32_t, int32_t) {}
 // stand-in until the network messages land (code 5 to all, guaranteed)

@@ -6,8 +6,6 @@
 
 namespace kvt {
 
-void clearPlayList();
-void writePlayList();
 void SetCursorPos(int32_t x, int32_t y);
 void NetMsgStandby();
 void NetChkStartSong();

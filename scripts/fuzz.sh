@@ -54,3 +54,5 @@ run_target fuzz_library "$SHARED_CHARTS" '*.bm[se]'
 # Score and replay record files: only the seeds of fuzz/seeds.
 run_target fuzz_score '' '*'
 run_target fuzz_replay '' '*'
+# Titles through the romanizer with the default dictionary.
+run_target fuzz_romanize fuzz/seeds/fuzz_romanize '*.txt'

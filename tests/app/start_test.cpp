@@ -110,24 +110,6 @@ TEST_F(StartFixture, ExitAppWritesTheKeyMapInPlaceAndTheSettings) {
   EXPECT_LT(l.find("[ExitApp]"), l.find("complete."));
 }
 
-TEST_F(StartFixture, DictionaryCountAndOddFiles) {
-  test::WriteFile(dir + "/_kvtfiles/.keep", "");
-  std::string path = dir + "/_kvtfiles/cnvdict.txt";
-  test::WriteFile(path, "あ\ta\r\nい\ti\r\nう\tu");
-  EXPECT_EQ(ReadConvDict(path), 3);
-  EXPECT_NE(log().find("convdict: 2 words are avilable."), std::string::npos);
-  EXPECT_EQ(startstate.ConvDictKeys[1], "い");
-  EXPECT_EQ(startstate.ConvDictValues[2], "u");
-  // No TAB: an empty value. CR alone: one line. Invalid bytes: decoded.
-  test::WriteFile(path, "abc\rdef");
-  EXPECT_EQ(ReadConvDict(path), 1);
-  EXPECT_EQ(startstate.ConvDictValues[0], "");
-  test::WriteFile(path, std::string("\xff\xfe\x80\t\x81", 5));
-  EXPECT_EQ(ReadConvDict(path), 1);
-  EXPECT_EQ(ReadConvDict(dir + "/none.txt"), -1);
-  EXPECT_EQ(startstate.ConvDictKeys.size(), 1u);
-}
-
 TEST_F(StartFixture, PreviewDelayFromTheWaitBox) {
   struct Case {
     const char* text;

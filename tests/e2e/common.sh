@@ -49,6 +49,23 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 start_app() {
   "$WORK/kelvtorvix" "$@" >"$WORK/stdout.txt" 2>&1 &
   APP_PID=$!
+  close_mixer_box &
+}
+
+# A machine without a sound card has no mixer, and the start says so in a
+# box; the tests close it with a click on its button (a key would reach the
+# game too), and go on.
+close_mixer_box() {
+  local id
+  for _ in $(seq 1 900); do
+    kill -0 "$APP_PID" 2>/dev/null || return 0
+    id=$(xdotool search --onlyvisible --name "^can't open mixer$" 2>/dev/null | head -1 || true)
+    if [ -n "$id" ]; then
+      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+      xdotool mousemove --window "$id" $((WIDTH - 45)) $((HEIGHT - 17)) click 1 2>/dev/null || true
+    fi
+    sleep 0.2
+  done
 }
 
 # wait_window NAME: prints the id of the first window whose name matches.

@@ -205,9 +205,11 @@ TEST_F(RoutingFixture, OtherGlobalKeys) {
   down(73);
   EXPECT_EQ(effects.AttackType, 3);
   RndSetHook(nullptr);
-  // Volume without a mixer still shows the computed value.
+  // Without a mixer the volume keys say the volume cannot be changed.
   down(9);
-  EXPECT_EQ(logstate.MessageText, "Volume: 0/0");
+  EXPECT_EQ(logstate.MessageText, "Volume: can't be changed (no mixer)");
+  down(8);
+  EXPECT_EQ(logstate.MessageText, "Volume: can't be changed (no mixer)");
 }
 
 TEST_F(RoutingFixture, SkinChangeEndsAfterOneRoundWhenNoSkinFits) {

@@ -22,6 +22,7 @@
 #include "engine/install_hooks.h"
 #include "game/install_hooks.h"
 #include "game/song_road.h"
+#include "game/play_list.h"
 #include "media/media_hooks.h"
 #include "net/install_hooks.h"
 #include "screen/install_hooks.h"
@@ -33,6 +34,7 @@
 #include "engine/play_state.h"
 #include "engine/play_step.h"
 #include "engine/replay.h"
+#include "engine/romanizer.h"
 #include "engine/wav_control.h"
 #include "media/display.h"
 #include "media/input.h"
@@ -40,6 +42,7 @@
 #include "media/present.h"
 #include "media/sound_device.h"
 #include "media/sound_files.h"
+#include "media/speaker_volume.h"
 #include "net/net_send.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -122,6 +125,7 @@ void ResetAllModuleState() {
   // above.
   netplay = NetPlayState{};
   ranking = RankingState{};
+  ResetPlayList();
   ResetLibrary();
   ResetSongRoad();
   ResetSelectState();
@@ -143,6 +147,7 @@ void ResetAllModuleState() {
   course = CourseState{};
   chartsounds = ChartSounds{};
   bgpictures = BgPictures{};
+  ResetRomanizer();
   ResetMissCheck();
   SetWavControl(nullptr);
   SetPlayLoopPassHook(nullptr);
@@ -157,6 +162,7 @@ void ResetAllModuleState() {
   present = PresentState{};
   input = InputState{};
   display = DisplayState{};
+  ResetSpeakerVolume();
   SetDisplayFactory(nullptr);
 
   settings = Settings{};
