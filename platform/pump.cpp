@@ -28,6 +28,7 @@ using Entry = FormTimer::Entry;
 
 struct PumpState {
   std::vector<std::shared_ptr<std::function<void()>>> sources;
+  std::vector<std::shared_ptr<std::function<void()>>> systemSources;
   std::vector<std::shared_ptr<Entry>> timers;
   int depth = 0;
 };
@@ -55,7 +56,8 @@ void removeEntry(const std::shared_ptr<Entry>& e) {
 void DoEvents() {
   PumpState& s = ps();
   // Copies: a source or handler may add or remove sources and timers.
-  std::vector<std::shared_ptr<std::function<void()>>> sources = s.sources;
+  std::vector<std::shared_ptr<std::function<void()>>> sources = s.systemSources;
+  sources.insert(sources.end(), s.sources.begin(), s.sources.end());
   for (auto& src : sources)
     if (src && *src) (*src)();
 
@@ -77,6 +79,10 @@ void DoEvents() {
 
 void AddPumpSource(std::function<void()> source) {
   ps().sources.push_back(std::make_shared<std::function<void()>>(std::move(source)));
+}
+
+void AddSystemPumpSource(std::function<void()> source) {
+  ps().systemSources.push_back(std::make_shared<std::function<void()>>(std::move(source)));
 }
 
 void SetTimer(uintptr_t window, uint32_t id, uint32_t periodMs, TimerProc proc) {

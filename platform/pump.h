@@ -17,6 +17,10 @@ void DoEvents();
 // Event sources (the display's window events, input) join the pump here;
 // each runs once per pass, in the order added.
 void AddPumpSource(std::function<void()> source);
+// The process's own event sources (SDL events, the input devices, the
+// window toolkit), registered once: they run before the others and stay
+// when PumpReset drops the rest.
+void AddSystemPumpSource(std::function<void()> source);
 
 using TimerProc = std::function<void(uintptr_t window, uint32_t id)>;
 // Window timers by (window, id). Setting an existing (window, id) replaces

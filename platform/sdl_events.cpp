@@ -32,7 +32,7 @@ void pumpSdlEvents() {
 
 void AddSdlEventHandler(std::function<void(const SDL_Event&)> handler) {
   if (!handler) return;
-  if (handlers().empty()) AddPumpSource(pumpSdlEvents);
+  if (handlers().empty()) AddSystemPumpSource(pumpSdlEvents);
   handlers().push_back(std::move(handler));
 }
 

@@ -60,7 +60,7 @@ bool ToolkitOpen() {
     Fl::set_font(FL_HELVETICA_BOLD, bold.c_str());
   }
   opened = true;
-  AddPumpSource(ToolkitCheck);
+  AddSystemPumpSource(ToolkitCheck);
   return true;
 }
 

@@ -31,7 +31,11 @@ trap cleanup EXIT
 ln "$EXE" "$WORK/kelvtorvix" 2>/dev/null || cp "$EXE" "$WORK/kelvtorvix"
 cp -r "$BUILD/_kvtfiles" "$WORK/_kvtfiles"
 [ -d "$BUILD/songs" ] && cp -r "$BUILD/songs" "$WORK/songs"
-rm -f "$WORK/_kvtfiles/kvt_keycnf.dat" "$WORK/_kvtfiles/kvt_conf.ini" "$WORK/_kvtfiles/debug.txt"
+# What earlier runs of the build's program left there goes: every test starts
+# from the data a fresh build has.
+rm -f "$WORK/_kvtfiles/kvt_keycnf.dat" "$WORK/_kvtfiles/kvt_conf.ini" "$WORK/_kvtfiles/debug.txt" \
+  "$WORK/_kvtfiles/lastplay.txt" "$WORK/_kvtfiles/jukelist/"* "$WORK/_kvtfiles/courselist/"*
+rm -rf "$WORK/_kvtfiles/ro_score"
 LOG=$WORK/_kvtfiles/debug.txt
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)

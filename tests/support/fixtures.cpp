@@ -9,7 +9,11 @@
 #include <sstream>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/key_map.h"
 #include "app/library/list_store.h"
+#include "app/menu.h"
+#include "app/start.h"
 #include "app/score_files.h"
 #include "engine/bg_pictures.h"
 #include "engine/chart.h"
@@ -21,11 +25,13 @@
 #include "engine/engine_hooks.h"
 #include "engine/install_hooks.h"
 #include "game/install_hooks.h"
+#include "game/key_routing.h"
 #include "game/song_road.h"
 #include "game/play_list.h"
 #include "media/media_hooks.h"
 #include "net/install_hooks.h"
 #include "screen/install_hooks.h"
+#include "screen/overlay.h"
 #include "engine/course.h"
 #include "engine/fatal.h"
 #include "engine/load.h"
@@ -126,6 +132,11 @@ void ResetAllModuleState() {
   netplay = NetPlayState{};
   ranking = RankingState{};
   ResetPlayList();
+  ResetKeyRouting();
+  ResetMenu();
+  ResetStart();
+  ResetCommandLine();
+  keymap = KeyMapState{};
   ResetLibrary();
   ResetSongRoad();
   ResetSelectState();
@@ -135,6 +146,7 @@ void ResetAllModuleState() {
   skin = SkinTables{};
   LoadSkinPicture = LoadSkinPictureFile;
   hud = HudState{};
+  overlay = OverlayState{};
   playscreen = PlayScreenState{};
   bga = BgaState{};
   sprites = SpriteState{};
