@@ -19,6 +19,7 @@
 #include "engine/common/settings.h"
 #include "engine/engine_hooks.h"
 #include "engine/install_hooks.h"
+#include "game/frm_main.h"
 #include "game/install_hooks.h"
 #include "media/media_hooks.h"
 #include "net/install_hooks.h"
@@ -116,6 +117,7 @@ void ResetAllModuleState() {
   // From the top layer down, so that nothing released below is still held
   // above.
   netplay = NetPlayState{};
+  ResetMainWindow();
   ResetLibrary();
   screenstate = ScreenState{};
 
