@@ -62,7 +62,7 @@ void listen() {
   if (s.listening) return;
   s.listening = true;
   AddSdlEventHandler(onSdlEvent);
-  AddPumpSource(RaiseInputEventIfChanged);
+  AddPumpSource(RaiseInputEventIfChanged, true);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ using Entry = FormTimer::Entry;
 
 struct PumpState {
   std::vector<std::shared_ptr<std::function<void()>>> sources;
+  std::vector<bool> keptOnReset;  // beside sources
   std::vector<std::shared_ptr<Entry>> timers;
   int depth = 0;
 };
@@ -75,8 +76,9 @@ void DoEvents() {
   s.depth--;
 }
 
-void AddPumpSource(std::function<void()> source) {
+void AddPumpSource(std::function<void()> source, bool keptOnReset) {
   ps().sources.push_back(std::make_shared<std::function<void()>>(std::move(source)));
+  ps().keptOnReset.push_back(keptOnReset);
 }
 
 void SetTimer(uintptr_t window, uint32_t id, uint32_t periodMs, TimerProc proc) {
@@ -108,7 +110,11 @@ void PumpReset() {
   PumpState& s = ps();
   for (auto& t : s.timers) t->alive = false;
   s.timers.clear();
-  s.sources.clear();
+  std::vector<std::shared_ptr<std::function<void()>>> kept;
+  for (size_t i = 0; i < s.sources.size(); i++)
+    if (s.keptOnReset[i]) kept.push_back(s.sources[i]);
+  s.sources = std::move(kept);
+  s.keptOnReset.assign(s.sources.size(), true);
 }
 
 // Form timers.

@@ -15,8 +15,10 @@ namespace kvt {
 // One pass: every registered event source, then every due timer.
 void DoEvents();
 // Event sources (the display's window events, input) join the pump here;
-// each runs once per pass, in the order added.
-void AddPumpSource(std::function<void()> source);
+// each runs once per pass, in the order added. A source that stands for a
+// registration made once per process (the one reader of SDL's queue, the
+// input devices' change check) is kept by PumpReset.
+void AddPumpSource(std::function<void()> source, bool keptOnReset = false);
 
 using TimerProc = std::function<void(uintptr_t window, uint32_t id)>;
 // Window timers by (window, id). Setting an existing (window, id) replaces
@@ -47,7 +49,7 @@ class FormTimer {
   std::shared_ptr<Entry> entry_;
 };
 
-// Tests: forget every timer and source.
+// Tests: forget every timer and every source not kept on reset.
 void PumpReset();
 
 }  // namespace kvt

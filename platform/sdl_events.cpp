@@ -32,7 +32,9 @@ void pumpSdlEvents() {
 
 void AddSdlEventHandler(std::function<void(const SDL_Event&)> handler) {
   if (!handler) return;
-  if (handlers().empty()) AddPumpSource(pumpSdlEvents);
+  // Handlers are added once per process, so the reader stays in the pump
+  // when a test resets it.
+  if (handlers().empty()) AddPumpSource(pumpSdlEvents, true);
   handlers().push_back(std::move(handler));
 }
 
