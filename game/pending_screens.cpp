@@ -9,6 +9,7 @@ namespace kvt {
 
 void ProcessKey_EditCourse(int16_t&) {}
 void mEditCourse() {}
+void ProcessKey_EnterCourse(int16_t&) {}
 void EnablePlayCurSongTimer(bool) {}
 void SendCurSongData(bool) {}
 

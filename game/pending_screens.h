@@ -5,8 +5,9 @@
 
 namespace kvt {
 
-// The course editor's frame.
+// The course editor's frame, and its name entry (one typed character).
 void mEditCourse();
+void ProcessKey_EnterCourse(int16_t& keyAscii);
 // The chart preview's delay timer (timPlayCurSong).
 void EnablePlayCurSongTimer(bool enabled);
 // The network's report of the chart under the cursor (or decided).

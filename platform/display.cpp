@@ -54,9 +54,15 @@ uint32_t textureFormat(int32_t bpp) {
   }
 }
 
+class SdlDisplay;
+// The display that is open now: the mouse is mapped through its scaling.
+SdlDisplay* liveDisplay = nullptr;
+
 class SdlDisplay final : public Display {
  public:
+  SdlDisplay() { liveDisplay = this; }
   ~SdlDisplay() override {
+    if (liveDisplay == this) liveDisplay = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -150,9 +156,51 @@ class SdlDisplay final : public Display {
   }
 
   void SetCaption(const std::string& caption) override { SDL_SetWindowTitle(window_, caption.c_str()); }
+
+  // With a renderer in full screen SDL already gives mouse points in the
+  // frame's logical pixels; the software way scales the frame itself
+  // (fitted, centred) and so maps the point back here.
+  void toFrame(int32_t x, int32_t y, int32_t* fx, int32_t* fy) const {
+    *fx = x;
+    *fy = y;
+    if (renderer_ || windowed_ || !window_) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    Rect d = fitted(w, h);
+    int64_t dw = d.right - d.left, dh = d.bottom - d.top;
+    if (dw <= 0 || dh <= 0) return;
+    *fx = static_cast<int32_t>((int64_t{x} - d.left) * 640 / dw);
+    *fy = static_cast<int32_t>((int64_t{y} - d.top) * 480 / dh);
+  }
+  void warpTo(int32_t fx, int32_t fy) const {
+    if (!window_) return;
+    int32_t x = fx, y = fy;
+    if (renderer_ && !windowed_) {
+      int wx = 0, wy = 0;
+      SDL_RenderLogicalToWindow(renderer_, static_cast<float>(fx), static_cast<float>(fy), &wx, &wy);
+      x = wx;
+      y = wy;
+    } else if (!windowed_) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      Rect d = fitted(w, h);
+      x = static_cast<int32_t>(d.left + int64_t{fx} * (d.right - d.left) / 640);
+      y = static_cast<int32_t>(d.top + int64_t{fy} * (d.bottom - d.top) / 480);
+    }
+    SDL_WarpMouseInWindow(window_, x, y);
+  }
   void Hide() override { SDL_HideWindow(window_); }
 
  private:
+  // Desktop full screen: the frame scaled to fit, centred, black bars.
+  static Rect fitted(int32_t winW, int32_t winH, int64_t sw = 640, int64_t sh = 480) {
+    int64_t w = winW, h = w * sh / sw;
+    if (h > winH) h = winH, w = h * sw / sh;
+    int64_t x0 = (winW - w) / 2, y0 = (winH - h) / 2;
+    return Rect{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x0 + w),
+                static_cast<int32_t>(y0 + h)};
+  }
+
   // The software way: the frame converted to the window surface's pixels
   // and stretched (nearest neighbour) onto the destination, each source row
   // converted once and repeated rows copied.
@@ -160,15 +208,7 @@ class SdlDisplay final : public Display {
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (!ws) return DDERR_SURFACELOST;
     Rect dst = d;
-    if (!windowed_) {
-      // Desktop full screen: scaled to fit, centred, black bars.
-      int64_t sw = s.right - s.left, sh = s.bottom - s.top;
-      int64_t w = ws->w, h = w * sh / sw;
-      if (h > ws->h) h = ws->h, w = h * sw / sh;
-      int64_t x0 = (ws->w - w) / 2, y0 = (ws->h - h) / 2;
-      dst = Rect{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x0 + w),
-                 static_cast<int32_t>(y0 + h)};
-    }
+    if (!windowed_) dst = fitted(ws->w, ws->h, s.right - s.left, s.bottom - s.top);
     dst.left = std::max(dst.left, 0);
     dst.top = std::max(dst.top, 0);
     dst.right = std::min(dst.right, ws->w);
@@ -368,6 +408,17 @@ std::unique_ptr<Display> CreateSdlDisplay(const DisplayConfig& config, int32_t* 
   auto d = std::make_unique<SdlDisplay>();
   if (!d->open(config, error)) return nullptr;
   return d;
+}
+
+void WindowPointToFrame(int32_t x, int32_t y, int32_t* frameX, int32_t* frameY) {
+  int32_t fx = x, fy = y;
+  if (liveDisplay) liveDisplay->toFrame(x, y, &fx, &fy);
+  if (frameX) *frameX = fx;
+  if (frameY) *frameY = fy;
+}
+
+void WarpCursorToFrame(int32_t frameX, int32_t frameY) {
+  if (liveDisplay) liveDisplay->warpTo(frameX, frameY);
 }
 
 void SetWindowEventHandler(std::function<void(WindowEvent)> handler) {

@@ -49,4 +49,11 @@ std::unique_ptr<Display> CreateSdlDisplay(const DisplayConfig& config, int32_t* 
 // installs its own; focus changes also go to the window procedure chain).
 void SetWindowEventHandler(std::function<void(WindowEvent)> handler);
 
+// The mouse on the open display: a point of its window in the pixels of the
+// 640x480 frame shown there (through the scaling of full screen), and the
+// cursor put on a frame point. Without a display the point is taken as it
+// is and the cursor stays.
+void WindowPointToFrame(int32_t x, int32_t y, int32_t* frameX, int32_t* frameY);
+void WarpCursorToFrame(int32_t frameX, int32_t frameY);
+
 }  // namespace kvt

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "media/display.h"
+#include "media/window_fonts.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
 
@@ -99,10 +100,7 @@ void DrawOverlayMessages(bool expire, intptr_t& hDC) {
     bb->SetFontTransparency(false);
   }
   Font old = bb->GetFont();
-  Font f;
-  f.name = "Tahoma";
-  f.size = 9.0f;  // 12 pixels high
-  bb->SetFont(f);
+  bb->SetFont(windowfonts.OverlayFont);
   uint32_t oldColor = bb->ForeColor();
   auto places = LayoutOverlayMessages(expire, timeGetTime());
   for (int32_t i = 0; i < OVERLAY_SLOTS; i++) {

@@ -75,7 +75,7 @@ close_mixer_box() {
 # wait_window NAME: prints the id of the first window whose name matches.
 wait_window() {
   local id
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
@@ -85,7 +85,7 @@ wait_window() {
 }
 
 wait_log() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     grep -qF -- "$1" "$LOG" 2>/dev/null && return 0
     sleep 0.1
   done

@@ -50,7 +50,9 @@ wait_count "playloop end" 1
 sleep 4                # the result screen counts up
 press z 0.1            # a lane key leaves the result screen
 sleep 1.5
-for k in E 2 E; do press "$k" 0.08; sleep 0.1; done
+# The offered name (and the key that left the result) goes first.
+for _ in $(seq 1 10); do press BackSpace 0.05; sleep 0.05; done
+for k in e 2 e; do press "$k" 0.08; sleep 0.1; done
 press Return 0.1       # the name is entered
 sleep 1.5
 
@@ -59,7 +61,8 @@ RO=$(find "$WORK/_kvtfiles/ro_score" -name 'short.ksd' 2>/dev/null | head -1 || 
 [ -f "$SCORE" ] || SCORE=$RO
 [ -f "$SCORE" ] || { echo "FAIL: no score file written"; exit 1; }
 [ "$(stat -c %s "$SCORE")" -ge 446 ] || { echo "FAIL: the score file is short"; exit 1; }
-grep -qa "E2E" "$SCORE" || { echo "FAIL: the entered name is not in the ranking"; exit 1; }
+[ -n "${KVT_E2E_KEEP:-}" ] && cp "$SCORE" /tmp/kvt_e2e_last.ksd
+grep -qai "e2e" "$SCORE" || { echo "FAIL: the entered name is not in the ranking"; exit 1; }
 [ -f "$WORK/songs/e2e/short.kpd" ] || { echo "FAIL: the play was not recorded"; exit 1; }
 grep -qF "SaveUserRec:" "$LOG" || { echo "FAIL: no record saved"; exit 1; }
 

@@ -210,3 +210,19 @@ TEST_F(Pump, SourcesRunOncePerPassBeforeTheTimers) {
   DoEvents();
   EXPECT_EQ(log, (std::vector<std::string>{"src", "src", "timer"}));
 }
+
+// A source added once per process (the reader of SDL's queue) must stay in
+// the pump when a test resets it, or no later test would see an event.
+TEST_F(Pump, ASourceKeptOnResetOutlivesTheResetAndTheOthersDoNot) {
+  static int kept = 0, dropped = 0;
+  kept = dropped = 0;
+  AddSystemPumpSource([] { kept++; });
+  AddPumpSource([] { dropped++; });
+  DoEvents();
+  PumpReset();
+  DoEvents();
+  PumpReset();
+  DoEvents();
+  EXPECT_EQ(kept, 3);
+  EXPECT_EQ(dropped, 1);
+}

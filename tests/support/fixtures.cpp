@@ -24,6 +24,7 @@
 #include "engine/common/settings.h"
 #include "engine/engine_hooks.h"
 #include "engine/install_hooks.h"
+#include "game/frm_main.h"
 #include "game/install_hooks.h"
 #include "game/key_routing.h"
 #include "game/song_road.h"
@@ -130,6 +131,7 @@ void ResetAllModuleState() {
   // From the top layer down, so that nothing released below is still held
   // above.
   netplay = NetPlayState{};
+  ResetMainWindow();
   ranking = RankingState{};
   ResetPlayList();
   ResetKeyRouting();
