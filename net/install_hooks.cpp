@@ -1,6 +1,7 @@
 #include "net/install_hooks.h"
 
 #include "engine/engine_hooks.h"
+#include "net/host_checks.h"
 #include "net/net_send.h"
 
 namespace kvt {

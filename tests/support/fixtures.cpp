@@ -39,6 +39,7 @@
 #include "media/sound_device.h"
 #include "media/sound_files.h"
 #include "net/net_send.h"
+#include "net/net_session.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/file_io.h"
@@ -115,6 +116,7 @@ void ResetAllModuleState() {
 
   // From the top layer down, so that nothing released below is still held
   // above.
+  ResetNet();
   netplay = NetPlayState{};
   ResetLibrary();
   screenstate = ScreenState{};
