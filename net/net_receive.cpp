@@ -42,6 +42,10 @@ void systemNotice(const SessionMessage& msg) {
       if (netgame.MenuVisible && netgame.MenuVisible() && netgame.UpdateUserList) netgame.UpdateUserList();
       RefreshNetPlayerEnum();
       NetRemovePlayer(id);
+      if (!netplay.IsHost && netstate.DPObject && id == netstate.KnownHostId) {
+        netstate.KnownHostId = netstate.DPObject->HostId();
+        NetResendOwnState();
+      }
       // Whatever screen the host is on, the round must not wait for the
       // player who left.
       if (netplay.IsHost) NetRunPhaseCheck();
@@ -49,6 +53,7 @@ void systemNotice(const SessionMessage& msg) {
       return;
     case DPSYS_HOST:
       netplay.IsHost = true;
+      netstate.KnownHostId = netstate.MyPlayerID;
       DebugLog("I am host.", 0);
       // The old host may have left in the middle of a check.
       NetRunPhaseCheck();

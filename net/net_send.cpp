@@ -41,8 +41,9 @@ SongMsg songOf(const NetPlayer& p) {
 
 }  // namespace
 
-void SendCurSongData(bool decided) {
-  if (!netplay.NetworkPlay) return;
+namespace {
+// The chart under the cursor, as the song messages carry it.
+SongMsg currentSong() {
   SongMsg m;
   const int32_t i = library.SongIndex;
   if (i >= 0 && static_cast<size_t>(i) < library.SongList.size()) {
@@ -54,6 +55,13 @@ void SendCurSongData(bool decided) {
     m.length = r.Length;
   }
   m.noteCount = static_cast<int16_t>(static_cast<uint16_t>(chart.TotalNotes[0] & 0xFFFF));
+  return m;
+}
+}  // namespace
+
+void SendCurSongData(bool decided) {
+  if (!netplay.NetworkPlay) return;
+  const SongMsg m = currentSong();
   if (!decided) {
     send(0, EncodeSong(NetMsgCurSong, m));
     return;
@@ -124,6 +132,14 @@ void SendNetMsgStandby() {
   if (NetPlayer* p = ownRecord()) p->Ready = true;
   send(0, EncodeBare(NetMsgStandby));
   if (netplay.IsHost) NetChkStartSong();
+}
+
+void NetResendOwnState() {
+  const NetPlayer* p = ownRecord();
+  if (!p) return;
+  if (p->Decided) send(0, EncodeSong(NetMsgDecideSong, currentSong()));
+  if (p->Ready) send(0, EncodeBare(NetMsgStandby));
+  if (p->Ended) send(0, EncodeBare(NetMsgEnd));
 }
 
 void UpdateLocalNetPlayer(uint8_t gauge, float judgePoints, float score) {

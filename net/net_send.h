@@ -23,6 +23,9 @@ void SendNetMsgEnd();
 // The load-complete message (code 5): marks this player on standby, sends
 // it and, on the host, runs the start check.
 void SendNetMsgStandby();
+// After a host change: this player's decision, standby and end again, since
+// the old host may not have passed them on before it went.
+void NetResendOwnState();
 // Keeps this player's row of the player table in the units of the others.
 void UpdateLocalNetPlayer(uint8_t gauge, float judgePoints, float score);
 // The attack type for a draw of rnd in [0, 1): the nearest integer to

@@ -73,6 +73,7 @@ void startBattle(bool host) {
   netplay.NetworkPlay = true;
   netplay.IsHost = host;
   netstate.Phase = NetPhase::Select;
+  netstate.KnownHostId = netstate.DPObject ? netstate.DPObject->HostId() : 0;
   ClearNetPlayers();
   netplay.MyPlayerIndex = 0;
   // The host is the first player of its table from the start, so that
@@ -118,6 +119,7 @@ void EndNetworkPlay() {
 void SetNetSession(std::unique_ptr<Session> session) {
   netstate.DPObject = std::move(session);
   netstate.MyPlayerID = netstate.DPObject ? netstate.DPObject->MyId() : 0;
+  netstate.KnownHostId = netstate.DPObject ? netstate.DPObject->HostId() : 0;
 }
 
 void ResetNet() {

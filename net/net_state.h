@@ -47,6 +47,8 @@ struct NetState {
   // "#" & player id -> table slot.
   std::map<std::string, int32_t> NetPlayerIndex;
   NetPhase Phase = NetPhase::Select;
+  // The host as this machine last knew it.
+  int32_t KnownHostId = 0;
   // A joiner takes the host's player list once, before its game starts.
   bool InitTaken = false;
 };
