@@ -806,7 +806,13 @@ void TcpSession::Crash() {
 }
 
 void TcpSession::Freeze() {
-  if (impl_) impl_->frozen = true;
+  if (!impl_) return;
+  impl_->frozen = true;
+  // A hung machine cannot be reached either: on one test machine its port
+  // must not take the connections meant for a new host.
+  std::lock_guard<std::mutex> l(impl_->m);
+  if (impl_->listenFd >= 0) close(impl_->listenFd);
+  impl_->listenFd = -1;
 }
 
 }  // namespace kvt
