@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -252,6 +253,8 @@ struct TcpSession::Impl {
   // A new host waits this long for the others to reconnect.
   std::vector<int32_t> awaitingRejoin;
   Clock::time_point rejoinDeadline;
+  // What is sent meanwhile to those the new host still waits for.
+  std::map<int32_t, std::deque<std::vector<uint8_t>>> awaitingOut;
 
   ~Impl() { shutdown(false); }
 
@@ -273,6 +276,12 @@ struct TcpSession::Impl {
   void toMembers(const std::vector<uint8_t>& frame, int32_t except) {
     for (auto& c : conns)
       if (c->member && !c->dead && c->id != except) c->queue(frame);
+    for (int32_t id : awaitingRejoin)
+      if (id != except) holdFor(id, frame);
+  }
+  void holdFor(int32_t id, const std::vector<uint8_t>& frame) {
+    auto& q = awaitingOut[id];
+    if (q.size() < 1024) q.push_back(frame);
   }
   int32_t maxId() const {
     int32_t mx = 1;
@@ -337,6 +346,7 @@ struct TcpSession::Impl {
     for (auto& c : conns)
       if (c->member && c->id == id) c->dead = true;
     awaitingRejoin.erase(std::remove(awaitingRejoin.begin(), awaitingRejoin.end(), id), awaitingRejoin.end());
+    awaitingOut.erase(id);
     notice(DPSYS_DESTROYPLAYERORGROUP, id);
     toMembers(FrameLeft(id), id);
   }
@@ -363,6 +373,11 @@ struct TcpSession::Impl {
       for (Member& x : members)
         if (x.id == c.id) x.address = c.address;
       c.queue(FrameWelcome({c.id, myId, members}));
+      auto held = awaitingOut.find(c.id);
+      if (held != awaitingOut.end()) {
+        for (auto& f : held->second) c.queue(std::move(f));
+        awaitingOut.erase(held);
+      }
       return;
     }
     if (members.size() >= static_cast<size_t>(5)) return refuse(c, RefuseReason::Full);
@@ -402,6 +417,8 @@ struct TcpSession::Impl {
           inbox.push_back({c.id, std::move(d.payload), false});
         } else if (Conn* t = connOf(d.to)) {
           t->queue(FrameData(c.id, d.to, d.payload));
+        } else if (std::find(awaitingRejoin.begin(), awaitingRejoin.end(), d.to) != awaitingRejoin.end()) {
+          holdFor(d.to, FrameData(c.id, d.to, d.payload));
         }
         return;
       }
@@ -655,8 +672,9 @@ struct TcpSession::Impl {
           if (listenFd < 0) listenFd = listenOn(cfg.bindAddress, port, nullptr);
           if (now > rejoinDeadline) {
             std::vector<int32_t> late = awaitingRejoin;
-            for (int32_t id : late) removeMember(id);
             awaitingRejoin.clear();
+            for (int32_t id : late) removeMember(id);
+            awaitingOut.clear();
           }
         }
       } else if (conns.empty() || conns[0]->dead) {
@@ -764,6 +782,8 @@ bool TcpSession::Send(int32_t from, int32_t to, const std::vector<uint8_t>& data
         s.toMembers(f, 0);
       } else if (Conn* c = s.connOf(to)) {
         c->queue(std::move(f));
+      } else if (std::find(s.awaitingRejoin.begin(), s.awaitingRejoin.end(), to) != s.awaitingRejoin.end()) {
+        s.holdFor(to, f);
       } else {
         return false;
       }
