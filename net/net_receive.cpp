@@ -18,6 +18,12 @@ namespace kvt {
 
 namespace {
 
+// A copy: adding a player asks the session again, which replaces the list.
+std::vector<SessionPlayer> sessionPlayers() {
+  RefreshNetPlayerEnum();
+  return netstate.NetPlayerEnum;
+}
+
 void readyBMS() {
   if (netgame.ReadyBMS) netgame.ReadyBMS("");
 }
@@ -42,9 +48,21 @@ void systemNotice(const SessionMessage& msg) {
       if (netgame.MenuVisible && netgame.MenuVisible() && netgame.UpdateUserList) netgame.UpdateUserList();
       RefreshNetPlayerEnum();
       NetRemovePlayer(id);
-      if (!netplay.IsHost && netstate.DPObject && id == netstate.KnownHostId) {
+      if (netstate.DPObject && id == netstate.KnownHostId) {
         netstate.KnownHostId = netstate.DPObject->HostId();
-        NetResendOwnState();
+        if (!netstate.InitTaken && !netplay.IsHost) {
+          // The host went before its player list reached this machine: the
+          // session's own list, in join order, takes its place.
+          netstate.InitTaken = true;
+          ClearNetPlayers();
+          for (const SessionPlayer& e : sessionPlayers()) NetAddPlayer(e.id, e.name);
+          const int32_t mine = NetPlayerSlot(netstate.MyPlayerID);
+          if (mine >= 0) netplay.MyPlayerIndex = mine;
+          DebugLog("Net: the host left before its player list came; the session's list is taken", 0);
+          if (netgame.cmdNorm_Click) netgame.cmdNorm_Click();
+        } else {
+          NetResendOwnState();
+        }
       }
       // Whatever screen the host is on, the round must not wait for the
       // player who left.
@@ -88,10 +106,21 @@ void battleMessage(const SessionMessage& msg) {
       // The list replaces the table whole, index included, so every id
       // names its slot in the host's order.
       ClearNetPlayers();
-      for (size_t i = 0; i < m.players.size(); i++) {
-        if (m.players[i].id == netstate.MyPlayerID) netplay.MyPlayerIndex = static_cast<int32_t>(i);
-        NetAddPlayer(m.players[i].id, m.players[i].name);
-      }
+      RefreshNetPlayerEnum();
+      // The list was made when the host welcomed this player; the session
+      // knows who has come and gone since (their notices may already have
+      // been taken), so listed players who are gone are left out and
+      // players who came later follow in the order they joined.
+      auto inSession = [](int32_t id) {
+        for (const SessionPlayer& e : netstate.NetPlayerEnum)
+          if (e.id == id) return true;
+        return false;
+      };
+      for (const InitEntry& e : m.players)
+        if (inSession(e.id)) NetAddPlayer(e.id, e.name);
+      for (const SessionPlayer& e : sessionPlayers()) NetAddPlayer(e.id, e.name);
+      const int32_t mine = NetPlayerSlot(netstate.MyPlayerID);
+      if (mine >= 0) netplay.MyPlayerIndex = mine;
       screenstate.ScreenMode = m.screenMode;
       if (netgame.cmdNorm_Click) netgame.cmdNorm_Click();
       return;

@@ -76,7 +76,9 @@ void NetSendInit(bool ownInit, int32_t toPlayer) {
   DebugLog(std::string("[Net:SendInit]") + (ownInit ? " (own-init)" : "") + " to " + std::to_string(toPlayer), 0);
   RefreshNetPlayerEnum();
   InitMsg m;
-  for (const SessionPlayer& e : netstate.NetPlayerEnum) {
+  // A copy: each add asks the session again, which replaces the list.
+  const std::vector<SessionPlayer> players = netstate.NetPlayerEnum;
+  for (const SessionPlayer& e : players) {
     if (m.players.size() >= static_cast<size_t>(kMaxNetPlayers)) break;
     m.players.push_back({e.id, e.name});
     NetAddPlayer(e.id, e.name);

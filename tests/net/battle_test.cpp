@@ -140,6 +140,7 @@ TEST_F(Battle, ThreePlayerRoundOnAJoiner) {
   s->myId = 3;
   s->hostId = 1;
   reidentify();
+  s->players = {{1, "host"}, {2, "two"}, {3, "me"}};
   s->Push(1, EncodeInit(InitMsg{{{1, "host"}, {2, "two"}, {3, "me"}}, 0}));
   NetReceive();
   EXPECT_EQ(netplay.NetPlayerCount, 3);
@@ -243,6 +244,7 @@ TEST_F(Battle, ANewHostRunsTheCheckOfItsPhase) {
   s->myId = 2;
   s->hostId = 1;
   reidentify();
+  s->players = {{1, "host"}, {2, "me"}, {3, "three"}};
   s->Push(1, EncodeInit(InitMsg{{{1, "host"}, {2, "me"}, {3, "three"}}, 0}));
   NetReceive();
   SendCurSongData(true);
@@ -263,6 +265,7 @@ TEST_F(Battle, AfterAHostChangeAPlayerTellsTheNewHostWhereItStands) {
   s->myId = 3;
   s->hostId = 1;
   reidentify();
+  s->players = {{1, "host"}, {2, "two"}, {3, "me"}};
   s->Push(1, EncodeInit(InitMsg{{{1, "host"}, {2, "two"}, {3, "me"}}, 0}));
   NetReceive();
   SendCurSongData(true);
@@ -323,6 +326,7 @@ TEST_F(Battle, RefusedInputLeavesTheStateAsItWas) {
   s->myId = 2;
   s->hostId = 1;
   reidentify();
+  s->players = {{1, "host"}, {2, "me"}, {3, "three"}};
   s->Push(1, EncodeInit(InitMsg{{{1, "host"}, {2, "me"}, {3, "three"}}, 0}));
   NetReceive();
   const NetPlayState before = netplay;
