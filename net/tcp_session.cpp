@@ -238,6 +238,7 @@ struct TcpSession::Impl {
   std::thread io;
   std::atomic<bool> stop{false};
   std::atomic<bool> frozen{false};
+  std::atomic<uint64_t> bytesSent{0};
   int wakeR = -1, wakeW = -1;
 
   bool hosting = false;
@@ -597,6 +598,7 @@ struct TcpSession::Impl {
         return;
       }
       c.lastSend = Clock::now();
+      bytesSent += static_cast<uint64_t>(n);
       c.outOff += static_cast<size_t>(n);
       if (c.outOff < f.size()) return;
       c.outBytes -= f.size();
@@ -816,6 +818,7 @@ void TcpSession::SetJoinsOpen(bool open) {
 }
 
 uint16_t TcpSession::Port() const { return impl_->port; }
+uint64_t TcpSession::BytesSent() const { return impl_->bytesSent; }
 
 void TcpSession::Leave() {
   if (impl_) impl_->shutdown(true);

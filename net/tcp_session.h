@@ -50,6 +50,8 @@ class TcpSession : public Session {
   void SetJoinsOpen(bool open) override;
 
   uint16_t Port() const;
+  // Bytes written to the network so far, heartbeats and relaying included.
+  uint64_t BytesSent() const;
   // A clean goodbye; the session is then empty.
   void Leave();
   // Tests: the process "dies": sockets closed with no goodbye.

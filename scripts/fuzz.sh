@@ -37,4 +37,6 @@ run_target fuzz_picture "$BUILD/_kvtfiles" '*.bmp'
 # List and course files and the chart header scan: the test charts and a
 # few list and course files of both forms.
 run_target fuzz_library "$SHARED_CHARTS" '*.bm[se]'
+# The network battle: byte streams a peer might send, from the seeds only.
+run_target fuzz_net fuzz/seeds/fuzz_net '*'
 
