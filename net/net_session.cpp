@@ -114,6 +114,10 @@ void EndNetworkPlay() {
   netplay.IsHost = false;
   netplay.NetGameActive = false;
   ClearNetPlayers();
+  // A later host or join starts a battle afresh.
+  netstate.InitTaken = false;
+  netstate.SessionFound = false;
+  netstate.Phase = NetPhase::Select;
 }
 
 void SetNetSession(std::unique_ptr<Session> session) {
