@@ -55,9 +55,10 @@ bool inTable() {
 }
 
 [[noreturn]] void player(bool host, uint16_t port, int index, int rounds, unsigned seed, int out, int ctl) {
+  // The debug log lets go of its file before the file numbers are closed.
+  SetDebugLogPath("/dev/null");
   for (int fd = 3; fd < 1024; fd++)
     if (fd != out && fd != ctl) close(fd);
-  SetDebugLogPath("/dev/null");
   SetNetConfigOverride([port] { return loadConfig(port); });
   settings.MyName = "p" + std::to_string(index);
   std::mt19937 rng(seed + static_cast<unsigned>(index));

@@ -58,9 +58,10 @@ TcpConfig benchConfig(uint16_t port) {
 }
 
 [[noreturn]] void player(bool host, uint16_t port, int index, int messages, int intervalMs, int out, int ctl) {
+  // The debug log lets go of its file before the file numbers are closed.
+  SetDebugLogPath("/dev/null");
   for (int fd = 3; fd < 1024; fd++)
     if (fd != out && fd != ctl) close(fd);
-  SetDebugLogPath("/dev/null");
   SetNetConfigOverride([port] { return benchConfig(port); });
   settings.MyName = "p" + std::to_string(index);
   if (!(host ? NetStartHost() : NetStartJoin())) {

@@ -32,6 +32,12 @@ void startPlay() {
   if (netgame.StartPlay) netgame.StartPlay();
 }
 
+// The host's command of a phase to one player who missed it (its host left
+// after telling only some of the others).
+void tellAgain(int32_t to, int32_t code) {
+  if (netstate.DPObject) netstate.DPObject->Send(netstate.MyPlayerID, to, EncodeBare(code));
+}
+
 void systemNotice(const SessionMessage& msg) {
   NetReader r(msg.data);
   int32_t type, unused, id;
@@ -141,12 +147,14 @@ void battleMessage(const SessionMessage& msg) {
         if (p) DebugLog("Receive [USERDETECTSONG] Command from " + slotText(slot), 0);
         DebugLog("[" + m.genre + "] " + m.title + " / " + m.artist, 0);
         if (p) p->Decided = true;
+        if (netplay.IsHost && p && netstate.Phase != NetPhase::Select) tellAgain(msg.from, NetMsgSongReady);
         if (netplay.IsHost) NetChkDecideSong();
       }
       return;
     }
     case NetMsgSongReady:
-      if (!DecodeBare(msg.data)) return;
+      // Once per round: a repeat after a host change is not a second load.
+      if (!DecodeBare(msg.data) || netstate.Phase != NetPhase::Select) return;
       DebugLog("Receive [READY] Command", 0);
       netplay.NetGameActive = true;
       netstate.Phase = NetPhase::Loading;
@@ -160,10 +168,11 @@ void battleMessage(const SessionMessage& msg) {
       if (p) DebugLog("Receive [STANDBY] Command from " + slotText(slot), 0);
       if (p) p->Ready = true;
       screenstate.ScreenMode = 2;
+      if (netplay.IsHost && p && netstate.Phase == NetPhase::Playing) tellAgain(msg.from, NetMsgSongStart);
       if (netplay.IsHost) NetChkStartSong();
       return;
     case NetMsgSongStart:
-      if (!DecodeBare(msg.data)) return;
+      if (!DecodeBare(msg.data) || netstate.Phase != NetPhase::Loading) return;
       DebugLog("Receive [STARTSONG] Command", 0);
       netplay.NetGameActive = true;
       netstate.Phase = NetPhase::Playing;
@@ -174,10 +183,15 @@ void battleMessage(const SessionMessage& msg) {
       if (!DecodeBare(msg.data)) return;
       if (p) DebugLog("Receive [END] Command from " + slotText(slot), 0);
       if (p) p->Ended = true;
+      if (netplay.IsHost && p && netstate.Phase == NetPhase::Select) {
+        // The chart is over for everybody else already.
+        p->Decided = p->Ready = p->Ended = false;
+        tellAgain(msg.from, NetMsgAllEnd);
+      }
       if (netplay.IsHost) NetEndSong();
       return;
     case NetMsgAllEnd:
-      if (!DecodeBare(msg.data)) return;
+      if (!DecodeBare(msg.data) || netstate.Phase == NetPhase::Select) return;
       DebugLog("Receive [ALL-END] Command", 0);
       netplay.NetGameActive = false;
       netstate.Phase = NetPhase::Select;

@@ -171,7 +171,9 @@ Child spawn(const Plan& plan) {
   pid_t pid = fork();
   if (pid == 0) {
     // Nothing of the test or of the other players stays open here, so that
-    // each pipe ends when its own player does.
+    // each pipe ends when its own player does. The debug log lets go of its
+    // file first, or it would write into whatever takes the number next.
+    SetDebugLogPath(DebugLogPath());
     for (int fd = 3; fd < 1024; fd++)
       if (fd != p[1] && fd != q[0]) close(fd);
     runPeer(plan, p[1], q[0]);

@@ -281,6 +281,39 @@ TEST_F(Battle, AfterAHostChangeAPlayerTellsTheNewHostWhereItStands) {
   EXPECT_TRUE(s->sent.empty());
 }
 
+TEST_F(Battle, ANewHostTellsAPlayerWhoMissedItTheCommandOfThePhase) {
+  hostOfThree();
+  SendCurSongData(true), decided(2), decided(3);
+  NetReceive();
+  SendNetMsgStandby();
+  fromPlayer(2, NetMsgStandby), fromPlayer(3, NetMsgStandby);
+  NetReceive();
+  ASSERT_EQ(netstate.Phase, NetPhase::Playing);
+  s->sent.clear();
+  // Player 3 never heard the start and tells where it stands.
+  decided(3);
+  fromPlayer(3, NetMsgStandby);
+  NetReceive();
+  ASSERT_EQ(s->sent.size(), 2u);
+  EXPECT_EQ(s->SentCodes(), std::vector<int32_t>({NetMsgSongReady, NetMsgSongStart}));
+  EXPECT_EQ(s->sent[1].to, 3);
+  EXPECT_EQ(calls, std::vector<std::string>({"ReadyBMS", "StartPlay"})) << "nothing runs twice here";
+}
+
+TEST_F(Battle, APlayerTakesEachHostCommandOnlyInItsPhase) {
+  s->myId = 2;
+  s->hostId = 1;
+  reidentify();
+  s->players = {{1, "host"}, {2, "me"}};
+  s->Push(1, EncodeInit(InitMsg{{{1, "host"}, {2, "me"}}, 0}));
+  for (int32_t code : {NetMsgSongStart, NetMsgAllEnd, NetMsgSongReady, NetMsgSongReady, NetMsgSongStart,
+                       NetMsgSongStart, NetMsgAllEnd, NetMsgAllEnd, NetMsgSongStart})
+    fromPlayer(1, code);
+  NetReceive();
+  EXPECT_EQ(calls, std::vector<std::string>({"cmdNorm_Click", "ReadyBMS", "StartPlay"}));
+  EXPECT_EQ(netstate.Phase, NetPhase::Select);
+}
+
 TEST_F(Battle, FiveQueuedMessagesAreAllTakenInOneTickInOrder) {
   hostOfThree();
   for (int i = 1; i <= 5; i++) {
