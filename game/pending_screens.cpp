@@ -1,6 +1,5 @@
 // Key handlers and frames of the screens that are not built yet: the course
-// editor takes no keys and draws nothing, there is no chart preview yet, and
-// without a network session nothing is sent.
+// editor takes no keys and draws nothing, and there is no chart preview yet.
 #include "game/pending_screens.h"
 
 #include "game/key_routing.h"
@@ -11,6 +10,5 @@ void ProcessKey_EditCourse(int16_t&) {}
 void mEditCourse() {}
 void ProcessKey_EnterCourse(int16_t&) {}
 void EnablePlayCurSongTimer(bool) {}
-void SendCurSongData(bool) {}
 
 }  // namespace kvt

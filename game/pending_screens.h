@@ -10,7 +10,5 @@ void mEditCourse();
 void ProcessKey_EnterCourse(int16_t& keyAscii);
 // The chart preview's delay timer (timPlayCurSong).
 void EnablePlayCurSongTimer(bool enabled);
-// The network's report of the chart under the cursor (or decided).
-void SendCurSongData(bool decided);
 
 }  // namespace kvt

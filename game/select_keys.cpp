@@ -516,7 +516,7 @@ void ProcessKey_SongSelect(int16_t& key) {
       break;
     default: send = false; break;
   }
-  if (send && netplay.NetworkPlay) SendCurSongData(false);
+  if (send && netplay.NetworkPlay && roadcalls.SendCurSongData) roadcalls.SendCurSongData(false);
 }
 
 void InstallSelectHooks() {

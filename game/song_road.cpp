@@ -24,12 +24,12 @@
 #include "engine/replay.h"
 #include "game/pending_screens.h"
 #include "game/play_list.h"
-#include "game/stubs_road.h"
 #include "media/display.h"
 #include "media/pictures.h"
 #include "media/present.h"
 #include "media/sound_device.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "screen/bga.h"
 #include "screen/overlay.h"
 #include "screen/result_screen.h"
@@ -106,10 +106,8 @@ void ResetRoadCalls() {
   };
   c.SetSelectSoundVolume = [](int32_t v) { selectscreen.SelectSoundVolume = v; };
   c.EnablePreviewTimer = [] { EnablePlayCurSongTimer(true); };
-  c.SetCursorPos = SetCursorPos;
-  c.SendCurSongData = SendCurSongData;
-  c.NetMsgStandby = NetMsgStandby;
-  c.NetChkStartSong = NetChkStartSong;
+  c.SetCursorPos = WarpCursorToFrame;
+  // The network layer above puts its senders in (InstallNetHooks).
 }
 
 void ResetSongRoad() {

@@ -56,3 +56,6 @@ run_target fuzz_score '' '*'
 run_target fuzz_replay '' '*'
 # Titles through the romanizer with the default dictionary.
 run_target fuzz_romanize fuzz/seeds/fuzz_romanize '*.txt'
+# The network battle: byte streams a peer might send, from the seeds only.
+run_target fuzz_net fuzz/seeds/fuzz_net '*'
+

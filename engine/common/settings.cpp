@@ -128,6 +128,10 @@ const SettingKey kSettingKeys[] = {
      Reset(kMinRealHiSpeed, kMaxRealHiSpeed)},
     {"Setting", "PolMode", KVT_S(PolMode), kStd, kUnchanged, kUnchanged, kAny},
     {"NetSetting", "MyName", KVT_S(MyName), kStd, Is("Default"), Is("Default"), kAny},
+    // Where a join connects and the TCP port of the session; a port outside
+    // 1..65535 falls back to the default.
+    {"NetSetting", "kvtJoinAddress", KVT_S(NetJoinAddress), kStd, Is("127.0.0.1"), Is("127.0.0.1"), kAny},
+    {"NetSetting", "kvtPort", KVT_S(NetPort), kStd, Is("47624"), Is("47624"), Reset(1, 65535)},
     {"Setting", "ShowGauge", KVT_S(ShowGauge), kStd, kUnchanged, Is("True"), kAny},
     {"NoteSetting", "Hidden", KVT_S(Hidden), kStd, kUnchanged, kUnchanged, kAny},
     {"NoteSetting", "Sudden", KVT_S(Sudden), kStd, kUnchanged, kUnchanged, kAny},

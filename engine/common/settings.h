@@ -21,6 +21,10 @@ struct Settings {
   // so that a value that does not convert keeps normal speed as well.
   float HiSpeed = 1.0f, RealHiSpeed = 1.0f;
   std::string MyName, FontName, brd;
+  // The network battle: the address a join connects to and the port a
+  // session listens on and is joined at.
+  std::string NetJoinAddress = "127.0.0.1";
+  int32_t NetPort = 47624;
   std::string SkinMapFile[3];
   int32_t SkinMapIndex[3] = {0, 0, 0};  // skin list entries of the play styles
   int32_t SkinIndex = 0;                // skin list entry in use

@@ -94,7 +94,7 @@ TEST_F(SettingsFixture, NoFileGivesTheFixedDefaultsAndTheFirstSaveWritesAComplet
       "NOSMOOTHSCROLL=False\r\nDirectBlt=False\r\nWaitVBlank=False\r\nJoyXYEnable=False\r\n"
       "RealtimeStretch=False\r\nCourseEffect=True\r\nShowClearedOnList=True\r\nPreviewDelay=500\r\n"
       "SCRATCH1P=0\r\nSCRATCH2P=0\r\n"
-      "[NetSetting]\r\nMyName=Default\r\n"
+      "[NetSetting]\r\nMyName=Default\r\nkvtJoinAddress=127.0.0.1\r\nkvtPort=47624\r\n"
       "[NoteSetting]\r\nHidden=False\r\nSudden=False\r\nStealth=False\r\nReverse=False\r\nAccel=False\r\n"
       "Kelv=False\r\n"
       "[Skin]\r\n1P=" + k + "default.brd\r\n2P=" + k + "default.brd\r\nDP=" + k + "default_dp.brd\r\n"

@@ -51,6 +51,7 @@
 #include "media/sound_files.h"
 #include "media/speaker_volume.h"
 #include "net/net_send.h"
+#include "net/net_session.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/file_io.h"
@@ -130,6 +131,7 @@ void ResetAllModuleState() {
 
   // From the top layer down, so that nothing released below is still held
   // above.
+  ResetNet();
   netplay = NetPlayState{};
   ResetMainWindow();
   ranking = RankingState{};

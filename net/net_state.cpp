@@ -1,0 +1,8 @@
+#include "net/net_state.h"
+
+namespace kvt {
+
+NetState netstate;
+NetGameCalls netgame;
+
+}  // namespace kvt
