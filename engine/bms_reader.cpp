@@ -31,29 +31,9 @@ namespace {
 
 // ---- text helpers -------------------------------------------------------
 
-inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-// Byte offset of character k (0-based, characters are code points) of s;
-// s.size() when s is shorter.
-size_t CharOffset(std::string_view s, size_t k) {
-  size_t i = 0;
-  while (k > 0 && i < s.size()) {
-    ++i;
-    while (i < s.size() && IsContinuation(s[i])) ++i;
-    --k;
-  }
-  return i;
-}
-
-// The text from character k (1-based) on.
-std::string_view MidFrom(std::string_view s, size_t k) { return s.substr(CharOffset(s, k - 1)); }
-// len characters from character k (1-based).
-std::string_view Mid(std::string_view s, size_t k, size_t len) {
-  std::string_view t = MidFrom(s, k);
-  return t.substr(0, CharOffset(t, len));
-}
 
 // Case-insensitive test of the first letters (ASCII keywords).
 bool StartsWithCI(std::string_view s, std::string_view word) {
@@ -179,7 +159,7 @@ class Reader {
     RandomGroup& group = groups_[depth_];
     if (skipping_) {
       if (StartsWithCI(line, "IF")) {
-        double k = iround_d(Lenient(Trim(MidFrom(line, 4))));
+        double k = iround_d(Lenient(Trim(MidView(line, 4))));
         group.CountIf();
         if (k == group.chosen) skipping_ = false;
       } else if (StartsWithCI(line, "ENDIF")) {
@@ -229,7 +209,7 @@ class Reader {
   void OpenRandomGroup(std::string_view line) {
     // Deeper groups than the table holds are not opened.
     if (depth_ >= MAX_RANDOM_DEPTH) return;
-    double nv = iround_d(Lenient(MidFrom(line, 8)));
+    double nv = iround_d(Lenient(MidView(line, 8)));
     int32_t n = (nv >= INT16_MIN && nv <= INT16_MAX) ? static_cast<int32_t>(nv) : 0;
     RandomGroup& group = groups_[++depth_];
     group.size = n;
@@ -329,12 +309,12 @@ class Reader {
   // characters, whatever their bytes.
   void TextPairs(std::string_view data, int32_t s, int32_t measure) {
     size_t chars = 0;
-    for (size_t i = 0; i < data.size(); ++i) chars += (i == 0 || !IsContinuation(data[i]));
+    for (size_t i = 0; i < data.size(); ++i) chars += (i == 0 || !IsUtf8Continuation(data[i]));
     const size_t n = chars / 2;
     if (n == 0) return;
     auto nextChar = [&](size_t i) {
       ++i;
-      while (i < data.size() && IsContinuation(data[i])) ++i;
+      while (i < data.size() && IsUtf8Continuation(data[i])) ++i;
       return i;
     };
     const double step = static_cast<float>(POSITIONS_PER_MEASURE / static_cast<double>(n));
@@ -390,35 +370,35 @@ class Reader {
         if (StartsWithCI(line, "BPM")) {
           float v;
           if (line.size() > 3 && line[3] == ' ') {
-            if (StrictSingle(MidFrom(line, 5), v) && v > 0) h.BPM = v;  // a tempo of 0 or below is malformed
+            if (StrictSingle(MidView(line, 5), v) && v > 0) h.BPM = v;  // a tempo of 0 or below is malformed
           } else {
             int id = DefinitionId(line);
-            if (StrictSingle(MidFrom(line, 7), v)) c.BpmTable[id] = v;
+            if (StrictSingle(MidView(line, 7), v)) c.BpmTable[id] = v;
           }
         }
         break;
       case 'T':
-        if (StartsWithCI(line, "TIT")) h.Title = Trim(MidFrom(line, 7));
-        else if (StartsWithCI(line, "TOT")) StrictInt32(MidFrom(line, 7), h.Total);
+        if (StartsWithCI(line, "TIT")) h.Title = Trim(MidView(line, 7));
+        else if (StartsWithCI(line, "TOT")) StrictInt32(MidView(line, 7), h.Total);
         break;
       case 'A':
-        if (StartsWithCI(line, "ART")) h.Artist = Trim(MidFrom(line, 8));
+        if (StartsWithCI(line, "ART")) h.Artist = Trim(MidView(line, 8));
         break;
       case 'G':
-        if (StartsWithCI(line, "GEN")) h.Genre = Trim(MidFrom(line, 7));
+        if (StartsWithCI(line, "GEN")) h.Genre = Trim(MidView(line, 7));
         break;
       case 'R':
-        if (StartsWithCI(line, "RANK")) StrictInt32(MidFrom(line, 6), h.Rank);
+        if (StartsWithCI(line, "RANK")) StrictInt32(MidView(line, 6), h.Rank);
         break;
       case 'V':
-        if (StartsWithCI(line, "VOL")) StrictInt32(MidFrom(line, 8), h.VolWav);
+        if (StartsWithCI(line, "VOL")) StrictInt32(MidView(line, 8), h.VolWav);
         break;
       case 'M':
-        if (StartsWithCI(line, "MID")) h.MidiFile = Trim(MidFrom(line, 10));
+        if (StartsWithCI(line, "MID")) h.MidiFile = Trim(MidView(line, 10));
         break;
       case 'P':
-        if (StartsWithCI(line, "PLAYER")) StrictInt32(MidFrom(line, 8), h.Player);
-        else if (StartsWithCI(line, "PLAYLE")) StrictInt32(MidFrom(line, 11), h.PlayLevel);
+        if (StartsWithCI(line, "PLAYER")) StrictInt32(MidView(line, 8), h.Player);
+        else if (StartsWithCI(line, "PLAYLE")) StrictInt32(MidView(line, 11), h.PlayLevel);
         break;
       default:  // #STAGEFILE and everything else: ignored
         break;
@@ -428,8 +408,8 @@ class Reader {
 
   // The id (characters 4-5) and the file (from character 7) of a #WAVxx or
   // #BMPxx line.
-  static int DefinitionId(std::string_view line) { return HexValue(Mid(line, 4, 2)); }
-  static std::string_view DefinitionFile(std::string_view line) { return Trim(MidFrom(line, 7)); }
+  static int DefinitionId(std::string_view line) { return HexValue(MidView(line, 4, 2)); }
+  static std::string_view DefinitionFile(std::string_view line) { return Trim(MidView(line, 7)); }
   // The course stage a definition goes to, its tables made; -1 for a stage
   // beyond them.
   static int32_t CourseDefinitionStage() {
@@ -573,7 +553,7 @@ void ForcePlayerSide(int32_t first) {
 int64_t FirstLinePosition(std::string_view text, size_t hash, bool convertCR) {
   int64_t chars = 0;
   for (size_t i = 0; i < hash; ++i) {
-    if (!IsContinuation(text[i])) chars++;
+    if (!IsUtf8Continuation(text[i])) chars++;
     if (convertCR && text[i] == '\r') chars++;
   }
   return chars + 4;

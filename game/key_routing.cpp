@@ -5,6 +5,7 @@
 
 #include "app/key_map.h"
 #include "game/enter_name.h"
+#include "game/hi_speed.h"
 #include "app/start.h"
 #include "engine/chart.h"
 #include "engine/chart_sounds.h"
@@ -47,27 +48,7 @@ void optionSound() { PlaySystemSound(kOptionSound, false); }
 
 const char* onOff(bool v) { return v ? "On" : "Off"; }
 
-void stepHiSpeed(bool up) {
-  float& hs = settings.HiSpeed;
-  float step = 0;
-  if (up) {
-    step = hs >= 2.0f ? 0.5f : 0.25f;
-    hs += step;
-  } else if (hs > 2.0f) {
-    step = 0.5f;
-    hs -= step;
-  } else if (hs > 0.5f) {
-    step = 0.25f;
-    hs -= step;
-  } else if (hs > 0) {
-    hs = 0;
-    settings.RandomSpeed = true;
-  }
-  if (step > 0) {
-    hs = std::floor(hs / step) * step;
-    settings.RandomSpeed = false;
-  }
-}
+void stepHiSpeed(bool up) { settings.HiSpeed = HiSpeedStep(settings.HiSpeed, up, settings.RandomSpeed); }
 
 void optionStep(bool up) {
   if (held(5)) {

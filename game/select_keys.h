@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/hi_speed.h"
+
 namespace kvt {
 
 // Acts on one key of a select screen; a joystick code is converted in
@@ -26,9 +28,6 @@ struct TitleParts {
 // Splits a title into main title and subtitle at its last bracketed part.
 TitleParts SplitTitle(const std::string& title);
 
-// One hi-speed step of the function-shift scratch (up or down); sets or
-// clears the random hi-speed flag as the step says.
-float HiSpeedStep(float hiSpeed, bool up, bool& randomSpeed);
 
 // The select screens read the current song list from the song library.
 void InstallSelectHooks();

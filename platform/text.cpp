@@ -254,4 +254,21 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+size_t CharOffset(std::string_view s, size_t k) {
+  size_t i = 0;
+  while (k > 0 && i < s.size()) {
+    ++i;
+    while (i < s.size() && IsUtf8Continuation(s[i])) ++i;
+    --k;
+  }
+  return i;
+}
+
+std::string_view MidView(std::string_view s, size_t k) { return s.substr(CharOffset(s, k - 1)); }
+
+std::string_view MidView(std::string_view s, size_t k, size_t len) {
+  std::string_view t = MidView(s, k);
+  return t.substr(0, CharOffset(t, len));
+}
+
 }  // namespace kvt

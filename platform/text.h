@@ -43,6 +43,13 @@ int32_t CP932ByteCount(std::string_view utf8);
 // (start below 1 is taken as 1; past the end gives ""); Mid(s, start, n)
 // at most n characters of it; Left and Right the first and last n.
 int32_t Len(std::string_view s);
+// The same without a copy, for readers that walk a file's lines: the byte
+// offset of character k (0-based; s.size() past the end), the tail from
+// character k (1-based), and at most len characters of it.
+inline bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+size_t CharOffset(std::string_view s, size_t k);
+std::string_view MidView(std::string_view s, size_t k);
+std::string_view MidView(std::string_view s, size_t k, size_t len);
 std::string Mid(std::string_view s, int32_t start);
 std::string Mid(std::string_view s, int32_t start, int32_t length);
 std::string Left(std::string_view s, int32_t n);

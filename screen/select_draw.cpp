@@ -114,7 +114,6 @@ void RankText(int32_t x, int32_t y, const std::string& text) {
 }
 
 void RankingPanel(int32_t elapsed) {
-  const SelectState& s = selectscreen;
   const int32_t x0 = iround(460 + std::max(0, 200 - elapsed));
   const RankEntry& first = ranking.RankTable[0];
   RankText(x0, 40, "1st " + Name8(first.PlayerName));

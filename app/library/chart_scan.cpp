@@ -41,24 +41,7 @@ inline bool isAscii(std::string_view s) {
   return true;
 }
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-inline bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Byte offset of character k (0-based code points) of s; s.size() past the end.
-size_t charOffset(std::string_view s, size_t k) {
-  size_t i = 0;
-  while (k > 0 && i < s.size()) {
-    ++i;
-    while (i < s.size() && isContinuation(s[i])) ++i;
-    --k;
-  }
-  return i;
-}
-// The text from character k (1-based) on.
-std::string_view midFrom(std::string_view s, size_t k) { return s.substr(charOffset(s, k - 1)); }
-std::string_view mid(std::string_view s, size_t k, size_t len) {
-  std::string_view t = midFrom(s, k);
-  return t.substr(0, charOffset(t, len));
-}
 std::string_view trimBlanks(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && s[b] == ' ') ++b;
@@ -210,22 +193,22 @@ class HeaderScan {
       measure = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
       channel = (line[3] - '0') * 10 + (line[4] - '0');
     } else {
-      measure = lenientInt(mid(line, 1, 3));
-      channel = lenientInt(mid(line, 4, 2));
+      measure = lenientInt(MidView(line, 1, 3));
+      channel = lenientInt(MidView(line, 4, 2));
     }
     if (measure > highest_) highest_ = measure;
     if (channel == 2) {
       if (measure >= 0 && measure < kMeasureSlots) {
-        double v = LenientNumber(midFrom(line, 7));
+        double v = LenientNumber(MidView(line, 7));
         if (std::fabs(v) <= FLT_MAX) lengths_[static_cast<size_t>(measure)] = static_cast<float>(v);
       }
     } else if (channel == 3) {
-      std::string_view data = midFrom(line, 7);
+      std::string_view data = MidView(line, 7);
       // Character pairs; an ASCII line (all real charts) is sliced by bytes.
       const bool ascii = isAscii(data);
       std::vector<size_t> offs;
       if (!ascii) {
-        for (size_t i = 0; i < data.size(); i = charOffset(data.substr(i), 1) + i) offs.push_back(i);
+        for (size_t i = 0; i < data.size(); i = CharOffset(data.substr(i), 1) + i) offs.push_back(i);
         offs.push_back(data.size());
       }
       const size_t chars = ascii ? data.size() : offs.size() - 1;
@@ -251,7 +234,7 @@ class HeaderScan {
     char k[6] = {0, 0, 0, 0, 0, 0};
     for (size_t i = 0; i < 6 && i < line.size(); ++i) k[i] = upper(line[i]);
     auto is3 = [&](const char* w) { return std::memcmp(k, w, 3) == 0; };
-    auto value = [&](size_t from) { return trimBlanks(midFrom(line, from)); };
+    auto value = [&](size_t from) { return trimBlanks(MidView(line, from)); };
     auto text = [&](size_t from) { return std::string(value(from)); };
     if (is3("WAV")) {
       ++wavCount_;
