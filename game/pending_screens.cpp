@@ -1,14 +1,8 @@
-// Key handlers and frames of the screens that are not built yet: the course
-// editor takes no keys and draws nothing, and there is no chart preview yet.
+// Calls into parts that are not built yet: there is no chart preview yet.
 #include "game/pending_screens.h"
-
-#include "game/key_routing.h"
 
 namespace kvt {
 
-void ProcessKey_EditCourse(int16_t&) {}
-void mEditCourse() {}
-void ProcessKey_EnterCourse(int16_t&) {}
 void EnablePlayCurSongTimer(bool) {}
 
 }  // namespace kvt

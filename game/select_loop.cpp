@@ -17,6 +17,7 @@
 #include "game/key_routing.h"
 #include "game/main_window_keys.h"
 #include "game/pending_screens.h"
+#include "screen/course_editor.h"
 #include "game/song_road.h"
 #include "media/input.h"
 #include "media/display.h"

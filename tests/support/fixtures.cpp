@@ -24,6 +24,7 @@
 #include "engine/common/settings.h"
 #include "engine/engine_hooks.h"
 #include "engine/install_hooks.h"
+#include "game/course_editor.h"
 #include "game/frm_main.h"
 #include "game/install_hooks.h"
 #include "game/key_routing.h"
@@ -136,6 +137,7 @@ void ResetAllModuleState() {
   ResetMainWindow();
   ranking = RankingState{};
   ResetPlayList();
+  ResetCourseEditor();
   ResetKeyRouting();
   ResetMenu();
   ResetStart();
