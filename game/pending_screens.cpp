@@ -1,5 +1,5 @@
 // Key handlers and frames of the screens that are not built yet: the course
-// editor takes no keys and draws nothing, and there is no chart preview yet.
+// editor takes no keys and draws nothing.
 #include "game/pending_screens.h"
 
 #include "game/key_routing.h"
@@ -9,6 +9,5 @@ namespace kvt {
 void ProcessKey_EditCourse(int16_t&) {}
 void mEditCourse() {}
 void ProcessKey_EnterCourse(int16_t&) {}
-void EnablePlayCurSongTimer(bool) {}
 
 }  // namespace kvt

@@ -3,12 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "game/preview.h"
+
 namespace kvt {
 
 // The course editor's frame, and its name entry (one typed character).
 void mEditCourse();
 void ProcessKey_EnterCourse(int16_t& keyAscii);
-// The chart preview's delay timer (timPlayCurSong).
-void EnablePlayCurSongTimer(bool enabled);
 
 }  // namespace kvt
