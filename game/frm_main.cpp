@@ -14,7 +14,6 @@
 #include "engine/play_effects.h"
 #include "game/key_routing.h"
 #include "game/enter_name.h"
-#include "game/pending_screens.h"
 #include "game/course_editor.h"
 #include "game/select_keys.h"
 #include "game/select_loop.h"

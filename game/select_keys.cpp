@@ -25,7 +25,7 @@
 #include "engine/replay.h"
 #include "game/key_routing.h"
 #include "game/main_window_keys.h"
-#include "game/pending_screens.h"
+#include "game/preview.h"
 #include "game/song_road.h"
 #include "media/input.h"
 #include "media/display.h"

@@ -16,7 +16,7 @@
 #include "engine/replay.h"
 #include "game/key_routing.h"
 #include "game/main_window_keys.h"
-#include "game/pending_screens.h"
+#include "game/preview.h"
 #include "screen/course_editor.h"
 #include "game/song_road.h"
 #include "media/input.h"

@@ -22,8 +22,8 @@
 #include "engine/play_loop.h"
 #include "engine/play_state.h"
 #include "engine/replay.h"
-#include "game/pending_screens.h"
 #include "game/play_list.h"
+#include "game/preview.h"
 #include "media/display.h"
 #include "media/pictures.h"
 #include "media/present.h"
@@ -162,6 +162,8 @@ FormTimer& timRunFESub() {
 }
 
 void timRunFESub_Timer() {
+  // Not inside the preview's load: the run waits, the timer fires again after it.
+  if (PreviewLoadRunning()) return;
   timRunFESub().SetEnabled(false);
   ShowMessage("Fade---");
   FadeEndSubject();

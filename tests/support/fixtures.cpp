@@ -28,6 +28,7 @@
 #include "game/frm_main.h"
 #include "game/install_hooks.h"
 #include "game/key_routing.h"
+#include "game/preview.h"
 #include "game/song_road.h"
 #include "game/play_list.h"
 #include "media/media_hooks.h"
@@ -145,6 +146,7 @@ void ResetAllModuleState() {
   keymap = KeyMapState{};
   ResetLibrary();
   ResetSongRoad();
+  ResetPreview();
   ResetSelectState();
   ResetSelectText();
   screenstate = ScreenState{};
