@@ -60,7 +60,7 @@ wait_in() {
 wait_pid_window() {  # wait_pid_window PID NAME
   local id
   for _ in $(seq 1 600); do
-    id=$(xdotool search --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1 || true)
+    id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1 || true)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
   done
@@ -97,11 +97,22 @@ keys_to() {
   sleep 0.3
   for k in "$@"; do press "$k" 0.1; sleep 0.8; done
 }
+# snap NAME: both windows kept, when shots are asked for.
+snap() {
+  [ -n "${KVT_E2E_SHOTS:-}" ] || return 0
+  xwd -root -silent > "$KVT_E2E_SHOTS/$1_root.xwd" || true
+  echo "snap $1: focus $(xdotool getwindowfocus) host $GAME join $GAME2 $(xdotool search --pid $JOIN_PID 2>/dev/null | tr "\n" " ")" >&2
+  xwd -id "$GAME" -silent > "$KVT_E2E_SHOTS/$1_host.xwd" || true
+  xwd -id "$GAME2" -silent > "$KVT_E2E_SHOTS/$1_join.xwd" || true
+}
 # Each opens the list and decides its one chart.
+snap select
 keys_to "$GAME" Return
 keys_to "$GAME2" Return
+snap list
 keys_to "$GAME" Return
 keys_to "$GAME2" Return
+snap decided
 wait_in "$LOG" "Send [SONG READY] Command"
 wait_in "$LOG2" "Receive [READY] Command"
 wait_in "$LOG" "Send [SONGSTART] Command"
