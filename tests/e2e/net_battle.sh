@@ -97,13 +97,10 @@ keys_to() {
   sleep 0.3
   for k in "$@"; do press "$k" 0.1; sleep 0.8; done
 }
-# snap NAME: both windows kept, when shots are asked for.
+# snap NAME: the screen kept, when shots are asked for.
 snap() {
   [ -n "${KVT_E2E_SHOTS:-}" ] || return 0
   xwd -root -silent > "$KVT_E2E_SHOTS/$1_root.xwd" || true
-  echo "snap $1: focus $(xdotool getwindowfocus) host $GAME join $GAME2 $(xdotool search --pid $JOIN_PID 2>/dev/null | tr "\n" " ")" >&2
-  xwd -id "$GAME" -silent > "$KVT_E2E_SHOTS/$1_host.xwd" || true
-  xwd -id "$GAME2" -silent > "$KVT_E2E_SHOTS/$1_join.xwd" || true
 }
 # Each opens the list and decides its one chart.
 snap select
@@ -124,7 +121,11 @@ sleep 2
 wait_in "$LOG" "NETusr[1]"
 wait_in "$LOG2" "NETusr[0]"
 SHOTS=${KVT_E2E_SHOTS:-$WORK}
+# The windows lie over each other and the server keeps no hidden pixels:
+# each is raised before it is taken.
+xdotool windowraise "$GAME"; sleep 0.3
 xwd -id "$GAME" -silent > "$SHOTS/net_host.xwd"
+xdotool windowraise "$GAME2"; sleep 0.3
 xwd -id "$GAME2" -silent > "$SHOTS/net_join.xwd"
 wait_in "$LOG" "playloop end"
 wait_in "$LOG2" "playloop end"
