@@ -62,6 +62,15 @@ SongMsg currentSong() {
 void SendCurSongData(bool decided) {
   if (!netplay.NetworkPlay) return;
   const SongMsg m = currentSong();
+  // The own row of the status overlay shows the own chart as the others see it.
+  if (NetPlayer* p = ownRecord()) {
+    p->Genre = m.genre;
+    p->Title = m.title;
+    p->Artist = m.artist;
+    p->PlayLevel = m.playLevel;
+    p->Length = m.length;
+    p->NoteCount = m.noteCount;
+  }
   if (!decided) {
     send(0, EncodeSong(NetMsgCurSong, m));
     return;

@@ -65,7 +65,7 @@ close_mixer_box() {
     kill -0 "$APP_PID" 2>/dev/null || return 0
     id=$(xdotool search --onlyvisible --name "^can't open mixer$" 2>/dev/null | head -1 || true)
     if [ -n "$id" ]; then
-      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" && [ -n "${WIDTH:-}" ] || continue
       xdotool mousemove --window "$id" $((WIDTH - 45)) $((HEIGHT - 17)) click 1 2>/dev/null || true
     fi
     sleep 0.2

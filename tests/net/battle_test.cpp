@@ -441,6 +441,26 @@ TEST_F(Battle, SongAnnouncementsCarryTheLowBytes) {
   EXPECT_EQ(s->sent.size(), 1u) << "offline nothing is sent";
 }
 
+TEST_F(Battle, TheOwnRowShowsTheOwnChart) {
+  hostOfThree();
+  library.SongList = {SongRecord{}};
+  library.SongList[0].Genre = "G";
+  library.SongList[0].Title = "T";
+  library.SongList[0].Artist = "A";
+  library.SongList[0].PlayLevel = 7;
+  library.SongIndex = 0;
+  for (bool decided : {false, true}) {
+    SendCurSongData(decided);
+    const NetPlayer& own = netplay.NetPlayers[static_cast<size_t>(netplay.MyPlayerIndex)];
+    EXPECT_EQ(own.Genre, "G");
+    EXPECT_EQ(own.Title, "T");
+    EXPECT_EQ(own.Artist, "A");
+    EXPECT_EQ(own.PlayLevel, 7);
+    for (int i = 0; i < netplay.NetPlayerCount; i++)
+      if (i != netplay.MyPlayerIndex) EXPECT_TRUE(netplay.NetPlayers[static_cast<size_t>(i)].Title.empty()) << i;
+  }
+}
+
 TEST_F(Battle, AttackTypesFollowTheDrawsAndGoToTheSlotsPlayer) {
   const std::pair<double, int32_t> draws[] = {{0.0, 1},  {0.124, 1}, {0.125, 1}, {0.126, 2}, {0.375, 3},
                                               {0.5, 3},  {0.625, 3}, {0.626, 4}, {0.874, 4}, {0.875, 5},
