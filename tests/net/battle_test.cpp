@@ -456,8 +456,11 @@ TEST_F(Battle, TheOwnRowShowsTheOwnChart) {
     EXPECT_EQ(own.Title, "T");
     EXPECT_EQ(own.Artist, "A");
     EXPECT_EQ(own.PlayLevel, 7);
-    for (int i = 0; i < netplay.NetPlayerCount; i++)
-      if (i != netplay.MyPlayerIndex) EXPECT_TRUE(netplay.NetPlayers[static_cast<size_t>(i)].Title.empty()) << i;
+    for (int i = 0; i < netplay.NetPlayerCount; i++) {
+      if (i != netplay.MyPlayerIndex) {
+        EXPECT_TRUE(netplay.NetPlayers[static_cast<size_t>(i)].Title.empty()) << i;
+      }
+    }
   }
 }
 
